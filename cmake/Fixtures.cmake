@@ -1,0 +1,48 @@
+# Assembles our own test programs into flat binary images inside the build
+# tree. Nothing assembled is committed.
+find_program(M68K_AS m68k-linux-gnu-as)
+find_program(M68K_LD m68k-linux-gnu-ld)
+find_program(M68K_OBJCOPY m68k-linux-gnu-objcopy)
+find_program(Z80_AS z80-unknown-coff-as)
+find_program(Z80_LD z80-unknown-coff-ld)
+find_program(Z80_OBJCOPY z80-unknown-coff-objcopy)
+
+set(QC_FIXTURE_DIR ${CMAKE_BINARY_DIR}/fixtures)
+file(MAKE_DIRECTORY ${QC_FIXTURE_DIR})
+set_property(GLOBAL PROPERTY QC_FIXTURE_FILES "")
+
+# qc_m68k_fixture(<source.s>): produces fixtures/<name>.bin, a ROM image whose
+# first byte is the first byte of the source's text section (loaded at 0).
+function(qc_m68k_fixture source)
+  get_filename_component(name ${source} NAME_WE)
+  set(obj ${QC_FIXTURE_DIR}/${name}.o)
+  set(elf ${QC_FIXTURE_DIR}/${name}.elf)
+  set(bin ${QC_FIXTURE_DIR}/${name}.bin)
+  get_filename_component(src_dir ${source} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${bin}
+    COMMAND ${M68K_AS} -m68000 -I ${src_dir} -o ${obj} ${source}
+    COMMAND ${M68K_LD} -Ttext=0 -e 0 -o ${elf} ${obj}
+    COMMAND ${M68K_OBJCOPY} -O binary -j .text ${elf} ${bin}
+    DEPENDS ${source}
+    COMMENT "Assembling 68000 fixture ${name}"
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY QC_FIXTURE_FILES ${bin})
+endfunction()
+
+# qc_z80_fixture(<source.s>): produces fixtures/<name>.z80, a Z80 program
+# image loaded at Z80 address 0.
+function(qc_z80_fixture source)
+  get_filename_component(name ${source} NAME_WE)
+  set(obj ${QC_FIXTURE_DIR}/${name}.z80.o)
+  set(bin ${QC_FIXTURE_DIR}/${name}.z80)
+  get_filename_component(src_dir ${source} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${bin}
+    COMMAND ${Z80_AS} -I ${src_dir} -o ${obj} ${source}
+    COMMAND ${Z80_OBJCOPY} -O binary -j .text ${obj} ${bin}
+    DEPENDS ${source}
+    COMMENT "Assembling Z80 fixture ${name}"
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY QC_FIXTURE_FILES ${bin})
+endfunction()

@@ -1,0 +1,141 @@
+#pragma once
+// The emulated console: owns the cartridge image, both RAMs, the processors,
+// the VDP and the sound chips, and wires them together through the 68000 and
+// Z80 buses. It is driven one video frame at a time and knows nothing of the
+// game it runs.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "console/m68k/m68k.h"
+#include "console/rom_patch.h"
+#include "console/sound/psg.h"
+#include "console/sound/ym2612.h"
+#include "console/vdp/vdp.h"
+#include "console/z80/z80.h"
+
+class MegaDrive {
+ public:
+  using ExecAction = std::function<void(MegaDrive&)>;
+  using RomWriteHook = std::function<void(MegaDrive&, unsigned address, unsigned short value, int size)>;
+  using VblankHook = std::function<void(MegaDrive&)>;
+
+  static constexpr int kLineCycles = 3420;
+  static constexpr int kLinesNtsc = 262;
+  static constexpr int kLinesPal = 313;
+  static constexpr int kAudioDivider = 1008;
+  static constexpr int kSliceCycles = 1140;
+  static constexpr double kMasterNtsc = 53693175.0;
+  static constexpr double kMasterPal = 53203424.0;
+  static constexpr size_t kMaxRomBytes = 16u << 20;
+
+  MegaDrive();
+  MegaDrive(const MegaDrive&) = delete;
+  MegaDrive& operator=(const MegaDrive&) = delete;
+
+  // Maps a cartridge image (512 bytes to 16 MiB); the caller resets next.
+  bool load_rom(const uint8_t* data, size_t size);
+  bool load_rom(const std::vector<uint8_t>& bytes) { return load_rom(bytes.data(), bytes.size()); }
+  void reset();
+  void run_frame();
+
+  void add_exec_hook(uint32_t address, ExecAction action);
+  void clear_exec_hooks();
+  int apply_rom_patches(const std::vector<RomPatch>& patches);
+  bool rom_patches_safe(const std::vector<RomPatch>& patches) const;
+  // Runs a game routine on the 68000 alone until it returns; true if it did.
+  bool call_subroutine(uint32_t address);
+
+  // Overclock: percentage 100..400 of the console's 68000 clock.
+  void set_cpu_speed(int percent);
+  int frame_lines() const { return pal ? kLinesPal : kLinesNtsc; }
+  int64_t frame_cycles() const { return int64_t(frame_lines()) * kLineCycles; }
+  double master_clock() const { return pal ? kMasterPal : kMasterNtsc; }
+
+  // ---- Outputs of a frame ----
+  std::vector<int32_t> audio_out;  // interleaved left/right at master / 1008
+  int32_t audio_frames = 0;
+  float fm_gain = 1.0f;
+  float psg_gain = 1.0f;
+
+  // ---- Chips ----
+  M68k cpu;
+  Z80 z80;
+  Vdp vdp;
+  Ym2612 ym;
+  Psg psg;
+
+  // ---- Memories ----
+  uint8_t ram[0x10000] = {};
+  uint8_t z80_ram[0x2000] = {};
+  std::vector<uint8_t> rom;
+  std::vector<uint8_t> rom_pristine;
+
+  uint8_t pal = 0;
+  uint8_t overseas = 1;
+  uint64_t frame_count = 0;
+  uint32_t module_vars[8] = {};
+
+  // ---- Z80 control ----
+  uint8_t z80_bus_request = 0;
+  uint8_t z80_reset = 1;
+  uint16_t z80_bank = 0;
+
+  // ---- Controllers and I/O ----
+  uint16_t pads[2] = {};
+  uint8_t io_data[3] = {0x7F, 0x7F, 0x7F};
+  uint8_t io_control[3] = {};
+
+  // ---- Hook slots ----
+  RomWriteHook rom_write_hook;
+  VblankHook vblank_hook;
+
+  // ---- Clocks (master cycles since the start of the frame) ----
+  int64_t cpu_position = 0;
+  int64_t z80_position = 0;
+  int64_t audio_position = 0;
+  int64_t line_start = 0;
+  int32_t cpu_divider = 1792;
+  int32_t cpu_remainder = 0;
+  uint8_t z80_slice_running = 0;
+  int32_t current_line = 0;
+  int32_t z80_int_drop_line = -1;
+
+  // Time of whichever processor is accessing the bus right now.
+  int64_t now() const { return z80_slice_running ? z80_time() : cpu_time(); }
+  int64_t cpu_time() const;
+  int64_t z80_time() const;
+
+  // Renders audio up to master cycle `t` and appends it to `audio_out`.
+  void audio_until(int64_t t);
+  // Runs both processors, interleaved, up to master cycle `target`.
+  void run_until(int64_t target);
+
+  // The 68000's view of the bus (also used by the Z80's bank window and DMA).
+  uint8_t bus_read8(uint32_t address);
+  uint16_t bus_read16(uint32_t address);
+  void bus_write8(uint32_t address, uint8_t value);
+  void bus_write16(uint32_t address, uint16_t value);
+
+  uint8_t io_read(unsigned reg) const;
+  uint8_t pad_read(int port) const;
+
+ private:
+  void wire_chips();
+  void rebuild_page_tables();
+  void write_z80_reset_line(uint8_t value);
+  void run_exec_hook(uint32_t pc);
+
+  // The action is shared so that a hook may replace or clear hooks, its own
+  // included, while it runs.
+  std::unordered_map<uint32_t, std::shared_ptr<const ExecAction>> exec_hooks_;
+  std::vector<uint8_t> hook_bitmap_;
+  bool hooks_present_ = false;
+
+  std::vector<int32_t> fm_scratch_;
+  std::vector<int32_t> psg_scratch_;
+};
