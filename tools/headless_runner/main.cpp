@@ -1,0 +1,101 @@
+// Headless runner: loads any ROM, runs it for a number of frames without a
+// window and reports a hash of work RAM and the emulation speed. Used by the
+// tests, the benchmarks and anyone debugging the console.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/megadrive.h"
+#include "picture_writer.h"
+#include "runner_options.h"
+#include "wav_writer.h"
+
+namespace {
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "headless_runner: %s\n", message.c_str());
+  return 1;
+}
+
+// Reads a whole regular file of at most `limit` bytes.
+bool read_file(const std::string& path, size_t limit, std::vector<uint8_t>& out, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    error = "cannot read " + path + ": not a readable file";
+    return false;
+  }
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > limit) {
+    error = "cannot read " + path + (ec ? ": unreadable" : ": too large");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  out.resize(size_t(size));
+  if (!in || !in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size))) {
+    error = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+uint32_t fnv1a(const uint8_t* bytes, size_t size) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto options = parse_runner_options(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) return fail(error);
+
+  std::vector<uint8_t> rom_bytes;
+  if (!read_file(options->rom_path, MegaDrive::kMaxRomBytes, rom_bytes, error)) return fail(error);
+
+  std::vector<uint32_t> pad_words;
+  if (!options->pads_path.empty()) {
+    std::vector<uint8_t> bytes;
+    if (!read_file(options->pads_path, size_t(1) << 30, bytes, error)) return fail(error);
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+      pad_words.push_back(uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
+                          uint32_t(bytes[i + 3]) << 24);
+    }
+  }
+
+  auto md = std::make_unique<MegaDrive>();
+  if (!md->load_rom(rom_bytes)) return fail("not a usable ROM image: " + options->rom_path);
+  md->reset();
+
+  std::vector<int32_t> audio;
+  const auto start = std::chrono::steady_clock::now();
+  for (long frame = 0; frame < options->frames; ++frame) {
+    const uint32_t word = size_t(frame) < pad_words.size() ? pad_words[size_t(frame)] : 0;
+    md->pads[0] = uint16_t(word);
+    md->pads[1] = uint16_t(word >> 16);
+    md->run_frame();
+    if (!options->wav_path.empty()) {
+      audio.insert(audio.end(), md->audio_out.begin(), md->audio_out.begin() + 2 * md->audio_frames);
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  if (!options->png_path.empty() &&
+      !write_picture_png(options->png_path, md->vdp.picture, md->vdp.output_width, md->vdp.output_height,
+                         Vdp::kRowStride)) {
+    return fail("cannot write " + options->png_path);
+  }
+  if (!options->wav_path.empty()) {
+    const uint32_t rate = uint32_t(md->master_clock() / MegaDrive::kAudioDivider + 0.5);
+    if (!write_wav(options->wav_path, audio, rate)) return fail("cannot write " + options->wav_path);
+  }
+
+  std::printf("ram %08x\n", fnv1a(md->ram, sizeof md->ram));
+  std::printf("fps %.1f\n", seconds > 0 ? double(options->frames) / seconds : 0.0);
+  return 0;
+}

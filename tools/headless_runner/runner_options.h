@@ -1,0 +1,17 @@
+#pragma once
+// Command line of the headless runner.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RunnerOptions {
+  std::string rom_path;
+  long frames = 0;
+  std::string pads_path;
+  std::string png_path;
+  std::string wav_path;
+};
+
+// Parses argv; on failure returns nothing and sets `error` to a one-line reason.
+std::optional<RunnerOptions> parse_runner_options(const std::vector<std::string>& args, std::string& error);
