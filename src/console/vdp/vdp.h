@@ -16,10 +16,23 @@ struct VdpBus {
   void (*set_interrupt_level)(void* user, int level) = nullptr;
 };
 
+// Renderer hooks through which game modules adjust a widened picture. Each
+// gets `Vdp::hook_user` as its first argument; an empty slot is skipped.
+// Sprite X and Y are the values stored in the sprite table (X with the 9 or
+// 10 bits in use, Y with 9 bits).
+using SpriteOffsetHook = int (*)(void* user, int sprite_index, uint16_t attribute, int raw_x, int raw_y);
+using SpriteMarkHook = bool (*)(void* user, int sprite_index);
+// Each row is output_width bytes, index 0 being the leftmost widened column.
+using LineFixHook = void (*)(void* user, int line, uint8_t* plane_a, uint8_t* plane_b, uint8_t* sprites);
+
 class Vdp {
  public:
   static constexpr int kMaxRows = 240;
   static constexpr int kRowStride = 640;
+  // Widest extension per side that still fits a 320-pixel line in a row.
+  static constexpr int kMaxWide = (kRowStride - 320) / 2;
+  static constexpr int kSpriteSlots = 80;
+  static constexpr int kLineCycles = 3420;
 
   Vdp();
 
@@ -33,6 +46,11 @@ class Vdp {
   void reset_vdp();
   // Renders one display line into the main picture (lines above 239 ignored).
   void render_line(int line);
+  // Draws the window plane of `line` for line fix hooks: out[i] takes the
+  // window pixel at console column positions[i] (0 when outside the console
+  // width) and `other` is cleared outside the console columns. Both cover
+  // min(count, output_width) entries; `other` may be null.
+  void window_line(int line, const int32_t* positions, int count, uint8_t* out, uint8_t* other);
 
   // 6 if a vertical interrupt is pending and enabled, else 4 if a horizontal
   // interrupt is pending and enabled, else 0.
@@ -40,6 +58,13 @@ class Vdp {
   bool h40() const { return (regs[12] & 0x81) != 0; }
   bool display_enabled() const { return (regs[1] & 0x40) != 0; }
   int active_lines() const { return (regs[1] & 0x08) ? 240 : 224; }
+  int console_width() const { return h40() ? 320 : 256; }
+  // `wide` limited to what the row buffers hold.
+  int effective_wide() const;
+  uint16_t hv_counter() const;
+
+  // Pictures (kRowStride codes per row); picture `index` 0 is the main one.
+  uint16_t* picture_row(int index, int line);
 
   VdpBus bus;
   int32_t cpu_divider = 1792;
@@ -73,10 +98,75 @@ class Vdp {
   uint8_t dot_overflow_prev_line = 0;
 
   // Renderer configuration.
+  int32_t wide = 0;
+  uint8_t wide_flag = 0;
   uint8_t sprite_limit = 1;
+  int32_t left_margin = 0;
+  int32_t right_margin = 0;
+  uint8_t sprite_marker = 0;
+  int32_t view_shift = 0;
+  uint8_t line_shift_flag = 0;
+  int16_t line_shifts[kMaxRows] = {};
+  uint8_t wide_sprite_x = 0;
+  SpriteOffsetHook sprite_shift_hook = nullptr;
+  SpriteOffsetHook sprite_copy_hook = nullptr;
+  SpriteMarkHook sprite_mark_hook = nullptr;
+  LineFixHook line_fix_hook = nullptr;
+  void* hook_user = nullptr;
+  uint8_t layer_mask = 7;
+  int32_t pictures_per_frame = 1;
   int32_t output_width = 320;
   int32_t output_height = 224;
 
-  // Main picture: 240 rows of pixel codes.
+  // Main picture followed by the three in-between pictures.
   uint16_t picture[kMaxRows * kRowStride] = {};
+  uint16_t inbetween[3][kMaxRows * kRowStride] = {};
+
+  // Sprite motion applied while an in-between line is rendered; all zero
+  // until in-between pictures are produced.
+  int16_t inbetween_sprite_dx[kSpriteSlots] = {};
+  int16_t inbetween_sprite_dy[kSpriteSlots] = {};
+  int16_t inbetween_vscroll[2] = {};
+  uint8_t rendering_inbetween = 0;
+
+ private:
+  // Ports and DMA.
+  void write_register(int reg, uint8_t value);
+  void store_data_word(uint16_t word);
+  void start_dma();
+  void dma_from_bus();
+  void dma_fill(uint16_t word);
+  void dma_copy();
+  int dma_bytes_per_line() const;
+  int dma_length() const;
+  int line_cycles() const;
+  void update_interrupt_level();
+
+  // Layers of one line. Row bytes: colour index in bits 0-3 (0 transparent),
+  // palette in bits 4-5, priority in bit 7.
+  void render_plane(bool plane_b, int line, int first_x, int row_start, int count, uint8_t* row);
+  void render_window(int line, int first_x, int row_start, int count, uint8_t* row);
+  void render_plane_a_and_window(int line, int wide_px, int row_width);
+  void render_sprites(int line, int wide_px, int row_width);
+  struct SpriteLine;
+  void draw_sprite_cells(const SpriteLine& sprite, int x, int wide_px, int row_width);
+  // View shift limited to a range where any larger shift looks the same, so
+  // that position sums cannot overflow.
+  int limited_view_shift() const;
+  static int limit_shift(int64_t shift);
+  void compose_row(uint16_t* out, int row_width);
+  void finish_row(uint16_t* out, int wide_px, int row_width);
+  uint16_t background_code() const { return cram[regs[7] & 0x3F] & 0x1FF; }
+
+  // Seams for in-between pictures; they do nothing while one picture per
+  // frame is produced.
+  void begin_inbetween_frame();
+  void inbetween_line_blank(int line);
+  void inbetween_line_done(int line);
+  void clear_inbetween_history();
+
+  uint8_t row_a_[kRowStride] = {};
+  uint8_t row_b_[kRowStride] = {};
+  uint8_t row_s_[kRowStride] = {};
+  uint8_t row_mark_[kRowStride] = {};
 };

@@ -1,0 +1,85 @@
+// The three DMA modes. Each completes at once; its duration shows only in the
+// busy bit of the status word and, for transfers from the 68000 bus, in the
+// cycles the 68000 is stalled.
+#include <cstdint>
+
+#include "console/vdp/vdp.h"
+
+namespace {
+constexpr int kDefaultDivider = 1792;
+}  // namespace
+
+int Vdp::dma_length() const {
+  int n = regs[20] << 8 | regs[19];
+  return n == 0 ? 0x10000 : n;
+}
+
+int Vdp::dma_bytes_per_line() const {
+  bool active = display_enabled() && !vblank;
+  if (active) return h40() ? 18 : 16;
+  return h40() ? 205 : 167;
+}
+
+void Vdp::start_dma() {
+  uint8_t mode = regs[23];
+  if (!(mode & 0x80)) {
+    dma_from_bus();
+  } else if (!(mode & 0x40)) {
+    fill_armed = 1;
+  } else {
+    dma_copy();
+  }
+}
+
+void Vdp::dma_from_bus() {
+  int n = dma_length();
+  uint32_t source = uint32_t((regs[23] & 0x7F) << 17 | regs[22] << 9 | regs[21] << 1);
+  for (int i = 0; i < n; ++i) {
+    uint16_t word = bus.dma_read ? bus.dma_read(bus.user, source) : 0;
+    store_data_word(word);
+    address = uint16_t(address + regs[15]);
+    // The source counter carries only through its low 17 bits.
+    source = ((source + 2) & 0x1FFFF) | (source & 0xFE0000);
+  }
+  regs[21] = uint8_t(source >> 1);
+  regs[22] = uint8_t(source >> 9);
+  regs[19] = regs[20] = 0;
+  code &= 0x1F;
+
+  int64_t bytes = (code & 0x0F) == 1 ? 2 * int64_t(n) : int64_t(n);
+  int divider = cpu_divider > 0 ? cpu_divider : kDefaultDivider;
+  int64_t cycles = bytes * kLineCycles / dma_bytes_per_line();
+  int64_t stall = cycles * 256 / divider;
+  if (bus.stall_cpu && stall > 0) bus.stall_cpu(bus.user, int(stall));
+}
+
+void Vdp::dma_fill(uint16_t word) {
+  int n = dma_length();
+  for (int i = 0; i < n; ++i) {
+    if ((code & 0x0F) == 1) {
+      vram[address ^ 1] = uint8_t(word >> 8);
+    } else {
+      store_data_word(word);
+    }
+    address = uint16_t(address + regs[15]);
+  }
+  regs[19] = regs[20] = 0;
+  code &= 0x1F;
+  dma_busy_until = current_time + int64_t(n) * kLineCycles / dma_bytes_per_line();
+}
+
+void Vdp::dma_copy() {
+  int n = dma_length();
+  uint16_t source = uint16_t(regs[22] << 8 | regs[21]);
+  for (int i = 0; i < n; ++i) {
+    vram[address] = vram[source];
+    address = uint16_t(address + regs[15]);
+    source = uint16_t(source + 1);
+  }
+  regs[21] = uint8_t(source);
+  regs[22] = uint8_t(source >> 8);
+  regs[19] = regs[20] = 0;
+  code &= 0x1F;
+  // A copy reads and writes every byte, so it takes twice as long.
+  dma_busy_until = current_time + int64_t(n) * 2 * kLineCycles / dma_bytes_per_line();
+}
