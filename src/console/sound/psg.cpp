@@ -1,9 +1,166 @@
-// Stand-in until the PSG lands: silence.
 #include "console/sound/psg.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
+namespace {
+
+constexpr uint16_t kLfsrSeed = 0x8000;
+constexpr int kNoiseRegister = 6;
+
+int period_ticks(uint16_t period) {
+  int p = period & 0x3FF;
+  return p ? p : 1024;
+}
+
+template <typename T>
+void put(uint8_t*& out, T value) {
+  std::memcpy(out, &value, sizeof(T));
+  out += sizeof(T);
+}
+
+template <typename T>
+T get(const uint8_t*& in) {
+  T value;
+  std::memcpy(&value, in, sizeof(T));
+  in += sizeof(T);
+  return value;
+}
+
+}  // namespace
+
+const std::array<int32_t, 16>& Psg::volume_table() {
+  // 2 dB per step, the last step silent.
+  static const std::array<int32_t, 16> table = [] {
+    std::array<int32_t, 16> t{};
+    for (int i = 0; i < 15; ++i) t[i] = static_cast<int32_t>(std::lround(2600.0 * std::pow(10.0, -i / 10.0)));
+    return t;
+  }();
+  return table;
+}
+
 Psg::Psg() { reset_psg(); }
-void Psg::reset_psg() {}
-void Psg::write(uint8_t) {}
-void Psg::render(int samples, double, double, int32_t* out) { std::memset(out, 0, sizeof(int32_t) * samples); }
+
+void Psg::reset_psg() {
+  std::memset(&state_, 0, sizeof(state_));
+  for (uint8_t& a : state_.attenuations) a = 15;
+  for (int32_t& o : state_.outputs) o = 1;
+  state_.lfsr = kLfsrSeed;
+  state_.tick_phase = 0.0;
+}
+
+void Psg::write(uint8_t value) {
+  bool latch = value & 0x80;
+  if (latch) state_.latched = (value >> 4) & 7;
+  int reg = state_.latched & 7;
+  int data = latch ? value & 0x0F : value & 0x3F;
+  if (reg & 1) {
+    state_.attenuations[reg >> 1] = data & 0x0F;
+  } else if (reg == kNoiseRegister) {
+    state_.noise_control = data & 7;
+    state_.lfsr = kLfsrSeed;
+  } else {
+    uint16_t& period = state_.periods[reg >> 1];
+    period = static_cast<uint16_t>(latch ? (period & 0x3F0) | data : (period & 0x0F) | data << 4);
+  }
+}
+
+void Psg::shift_lfsr() {
+  int feedback = (state_.lfsr & 1) ^ ((state_.noise_control & 4) ? (state_.lfsr >> 3) & 1 : 0);
+  state_.lfsr = static_cast<uint16_t>(feedback << 15 | state_.lfsr >> 1);
+}
+
+void Psg::tick() {
+  bool tone2_rose = false;
+  for (int c = 0; c < 3; ++c) {
+    if (--state_.counters[c] <= 0) {
+      state_.counters[c] = period_ticks(state_.periods[c]);
+      state_.outputs[c] = state_.outputs[c] > 0 ? -1 : 1;
+      if (c == 2 && state_.outputs[c] > 0) tone2_rose = true;
+    }
+  }
+  int rate = state_.noise_control & 3;
+  if (rate == 3) {
+    if (tone2_rose) shift_lfsr();
+  } else if (--state_.counters[3] <= 0) {
+    state_.counters[3] = 16 << rate;
+    state_.outputs[3] = state_.outputs[3] > 0 ? -1 : 1;
+    if (state_.outputs[3] > 0) shift_lfsr();
+  }
+}
+
+// A restored record may hold any bytes; keep the counters and the phase in
+// the ranges the tick walk relies on (no overflow, no endless loop).
+void Psg::sanitize() {
+  for (int c = 0; c < 3; ++c) state_.counters[c] = std::clamp(state_.counters[c], 0, 1024);
+  state_.counters[3] = std::clamp(state_.counters[3], 0, 128);
+  if (!(state_.tick_phase >= 0.0 && state_.tick_phase < 1.0)) state_.tick_phase = 0.0;
+}
+
+void Psg::render(int samples, double clock, double output_rate, int32_t* out) {
+  if (samples <= 0) return;
+  double ticks_per_sample = clock / 16.0 / output_rate;
+  if (!std::isfinite(ticks_per_sample) || ticks_per_sample <= 0.0) {
+    std::memset(out, 0, sizeof(int32_t) * samples);
+    return;
+  }
+  sanitize();
+  const std::array<int32_t, 16>& volume = volume_table();
+  for (int i = 0; i < samples; ++i) {
+    double integral[4] = {};
+    double remaining = ticks_per_sample;
+    for (;;) {
+      double piece = 1.0 - state_.tick_phase;
+      bool crosses = remaining >= piece;
+      if (!crosses) piece = remaining;
+      for (int c = 0; c < 3; ++c) integral[c] += state_.outputs[c] > 0 ? piece : -piece;
+      integral[3] += (state_.lfsr & 1) ? piece : -piece;
+      if (!crosses) {
+        state_.tick_phase += piece;
+        break;
+      }
+      remaining -= piece;
+      state_.tick_phase = 0.0;
+      tick();
+    }
+    int32_t sum = 0;
+    for (int c = 0; c < 4; ++c) {
+      auto level = static_cast<int32_t>(
+          std::lrint(volume[state_.attenuations[c] & 15] * integral[c] / ticks_per_sample));
+      channel_peaks_[c] = std::max(channel_peaks_[c], std::abs(level));
+      sum += level;
+    }
+    out[i] = sum;
+  }
+}
+
+void Psg::save_record(uint8_t* out) const {
+  for (uint16_t p : state_.periods) put(out, p);
+  for (uint8_t a : state_.attenuations) put(out, a);
+  put(out, state_.noise_control);
+  put(out, state_.latched);
+  for (int32_t c : state_.counters) put(out, c);
+  for (int32_t o : state_.outputs) put(out, o);
+  put(out, state_.lfsr);
+  put(out, state_.tick_phase);
+}
+
+void Psg::load_record(const uint8_t* in) {
+  for (uint16_t& p : state_.periods) p = get<uint16_t>(in) & 0x3FF;
+  for (uint8_t& a : state_.attenuations) a = get<uint8_t>(in) & 15;
+  state_.noise_control = get<uint8_t>(in) & 7;
+  state_.latched = get<uint8_t>(in) & 7;
+  for (int32_t& c : state_.counters) c = get<int32_t>(in);
+  for (int32_t& o : state_.outputs) o = get<int32_t>(in) > 0 ? 1 : -1;
+  state_.lfsr = get<uint16_t>(in);
+  state_.tick_phase = get<double>(in);
+  sanitize();
+}
+
+void Psg::take_channel_peaks(int32_t peaks[4]) {
+  std::memcpy(peaks, channel_peaks_, sizeof(channel_peaks_));
+  std::memset(channel_peaks_, 0, sizeof(channel_peaks_));
+}

@@ -2,15 +2,52 @@
 // SN76489-compatible programmable sound generator: three tones and a noise
 // channel, box-filtered down to the output rate.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+
+struct PsgState {
+  uint16_t periods[3];     // 10 bits; 0 acts as 1024
+  uint8_t attenuations[4];  // tone 0-2, noise; 15 silent
+  uint8_t noise_control;    // bit 2 white noise, bits 1-0 rate
+  uint8_t latched;          // register of the last latch byte (0-7)
+  int32_t counters[4];      // ticks left: tone 0-2, noise
+  int32_t outputs[4];       // +1/-1: tone 0-2, noise flip-flop
+  uint16_t lfsr;
+  double tick_phase;  // part of the current tick already consumed (0 <= x < 1)
+};
 
 class Psg {
  public:
+  // Size of the record in the machine state (packed, little-endian).
+  static constexpr size_t kRecordBytes = 54;
+
   Psg();
 
   void reset_psg();
   void write(uint8_t value);
+  void write_psg(uint8_t value) { write(value); }
   // Renders `samples` mono samples at `output_rate` from a chip clocked at
   // `clock` (the machine passes master / 15 and master / 1008).
   void render(int samples, double clock, double output_rate, int32_t* out);
+
+  void save_record(uint8_t* out) const;
+  void load_record(const uint8_t* in);
+
+  // Largest absolute output of tone 0-2 and noise since the last call, for
+  // level meters; clears the peaks.
+  void take_channel_peaks(int32_t peaks[4]);
+
+  const PsgState& state() const { return state_; }
+  PsgState& state() { return state_; }
+
+  static const std::array<int32_t, 16>& volume_table();
+
+ private:
+  void tick();
+  void shift_lfsr();
+  void sanitize();
+
+  PsgState state_;
+  int32_t channel_peaks_[4] = {};
 };

@@ -2,10 +2,15 @@
 // Yamaha YM2612 (OPN2) FM synthesiser. Produces one stereo sample per 144 YM
 // clocks into a caller buffer; it knows nothing of the console.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "console/sound/ym2612_state.h"
 
 class Ym2612 {
  public:
+  static constexpr size_t kRecordBytes = sizeof(YmState);
+
   Ym2612();
 
   void reset_ym();
@@ -18,5 +23,29 @@ class Ym2612 {
   // Renders `samples` stereo pairs (left, right) into `out`.
   void render(int samples, int32_t* out);
 
+  // The chip record exactly as the machine state stores it.
+  void save_record(uint8_t* out) const;
+  void load_record(const uint8_t* in);
+
+  // Largest absolute output of each channel since the last call, for level
+  // meters; clears the peaks.
+  void take_channel_peaks(int32_t peaks[6]);
+
+  const YmState& state() const { return state_; }
+  YmState& state() { return state_; }
+
   uint8_t ladder_effect = 1;
+
+ private:
+  void write_operator_register(YmChannel& channel, int channel_index, int slot, int reg, uint8_t value);
+  void write_channel_register(int reg, int channel_index, uint8_t value);
+  void write_mode_register(uint8_t value);
+  void write_key_register(uint8_t value);
+  void render_sample(int32_t* out);
+  void run_envelopes();
+  void run_timers();
+
+  YmState state_;
+  uint16_t latched_register_ = 0;
+  int32_t channel_peaks_[6] = {};
 };

@@ -1,0 +1,17 @@
+#pragma once
+// Envelope generator of one operator: key on/off, the SSG-EG envelope
+// repeats and the rate-driven attenuation steps.
+
+#include <cstdint>
+
+#include "console/sound/ym2612_state.h"
+
+// Starts the attack: resets the phase and the SSG inversion first.
+void ym_key_on(YmOperator& op);
+void ym_key_off(YmOperator& op);
+// Applies the SSG-EG end-of-cycle behaviour once per sample.
+void ym_ssg_update(YmOperator& op);
+// Advances the attenuation by one envelope clock at envelope counter `counter`.
+void ym_envelope_step(YmOperator& op, uint32_t counter);
+// The attenuation the output stage sees, before AM and total level.
+int ym_envelope_output(const YmOperator& op);
