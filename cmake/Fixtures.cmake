@@ -21,7 +21,7 @@ function(qc_m68k_fixture source)
   get_filename_component(src_dir ${source} DIRECTORY)
   add_custom_command(
     OUTPUT ${bin}
-    COMMAND ${M68K_AS} -m68000 -I ${src_dir} -o ${obj} ${source}
+    COMMAND ${M68K_AS} -m68000 --register-prefix-optional -I ${src_dir} -o ${obj} ${source}
     COMMAND ${M68K_LD} -Ttext=0 -e 0 -o ${elf} ${obj}
     COMMAND ${M68K_OBJCOPY} -O binary -j .text ${elf} ${bin}
     DEPENDS ${source}
