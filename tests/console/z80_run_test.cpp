@@ -15,7 +15,7 @@ constexpr uint16_t kWatchAddress = 0x8000;  // writes here are reported to the t
 struct Rig {
   Z80 cpu;
   uint8_t memory[0x10000] = {};
-  int wait_per_access = 0;          // extra cycles added on every memory access
+  int wait_per_access = 0;           // extra cycles added on every memory access
   bool stop_on_watch_write = false;  // a write to kWatchAddress requests a stop
   int slice_cycles_at_watch = -1;    // cpu.slice_cycles seen during that write
 
@@ -50,7 +50,7 @@ constexpr uint8_t kNop = 0x00, kHalt = 0x76, kDi = 0xF3, kEi = 0xFB, kRet = 0xC9
 TEST(Z80Run, ModeOneHandlerRunsOnceWhileTheLineIsHeld) {
   auto rig = std::make_unique<Rig>();
   rig->load(0x0000, {0xED, 0x56, kEi, 0x18, 0xFE});  // IM 1; EI; JR $
-  rig->load(0x0038, {kIncB, kRet});                   // the handler leaves interrupts disabled
+  rig->load(0x0038, {kIncB, kRet});                  // the handler leaves interrupts disabled
   rig->cpu.run(100);
   EXPECT_EQ(rig->cpu.b, 0);
   rig->cpu.interrupt_line = 1;
@@ -132,7 +132,7 @@ TEST(Z80Run, NmiIsTakenEvenWithInterruptsDisabledAndRetnRestoresIff1) {
   auto rig = std::make_unique<Rig>();
   rig->load(0x0000, {kEi, kHalt});
   rig->load(0x0066, {kIncB, 0xED, 0x45});  // INC B; RETN
-  rig->cpu.run(1);                       // EI: the shield is up and IFF1 is set
+  rig->cpu.run(1);                         // EI: the shield is up and IFF1 is set
   ASSERT_EQ(rig->cpu.ei_shield, 1);
   rig->cpu.nmi_request = 1;
   EXPECT_EQ(rig->cpu.run(1), 11);

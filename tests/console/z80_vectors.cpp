@@ -234,12 +234,30 @@ void load_state(const Json& state, Z80& cpu, Rig& rig) {
 // Appends "name=got (want)" for every differing register.
 void compare_registers(const Json& want, const Z80& cpu, std::string& report) {
   const std::pair<const char*, long> got[] = {
-      {"a", cpu.a},     {"f", cpu.f},       {"b", cpu.b},         {"c", cpu.c},         {"d", cpu.d},
-      {"e", cpu.e},     {"h", cpu.h},       {"l", cpu.l},         {"i", cpu.i},         {"r", cpu.r},
-      {"ix", cpu.ix},   {"iy", cpu.iy},     {"sp", cpu.sp},       {"pc", cpu.pc},       {"wz", cpu.wz},
-      {"af_", cpu.a_ << 8 | cpu.f_},        {"bc_", cpu.b_ << 8 | cpu.c_},              {"de_", cpu.d_ << 8 | cpu.e_},
-      {"hl_", cpu.h_ << 8 | cpu.l_},        {"iff1", cpu.iff1},   {"iff2", cpu.iff2},   {"im", cpu.interrupt_mode},
-      {"ei", cpu.ei_shield},                {"q", cpu.q},
+      {"a", cpu.a},
+      {"f", cpu.f},
+      {"b", cpu.b},
+      {"c", cpu.c},
+      {"d", cpu.d},
+      {"e", cpu.e},
+      {"h", cpu.h},
+      {"l", cpu.l},
+      {"i", cpu.i},
+      {"r", cpu.r},
+      {"ix", cpu.ix},
+      {"iy", cpu.iy},
+      {"sp", cpu.sp},
+      {"pc", cpu.pc},
+      {"wz", cpu.wz},
+      {"af_", cpu.a_ << 8 | cpu.f_},
+      {"bc_", cpu.b_ << 8 | cpu.c_},
+      {"de_", cpu.d_ << 8 | cpu.e_},
+      {"hl_", cpu.h_ << 8 | cpu.l_},
+      {"iff1", cpu.iff1},
+      {"iff2", cpu.iff2},
+      {"im", cpu.interrupt_mode},
+      {"ei", cpu.ei_shield},
+      {"q", cpu.q},
   };
   for (const auto& [key, value] : got) {
     const long expected = field(want, key);
@@ -292,11 +310,13 @@ std::string run_test(const Json& test, Rig& rig) {
     }
   }
   const int want_cycles = int(cycles->items.size());
-  if (executed != want_cycles) report += " cycles=" + std::to_string(executed) + " (want " + std::to_string(want_cycles) + ")";
+  if (executed != want_cycles)
+    report += " cycles=" + std::to_string(executed) + " (want " + std::to_string(want_cycles) + ")";
   if (!rig.port_error.empty()) report += " " + rig.port_error;
   bool writes_match = rig.writes.size() == expected_writes.size();
   for (size_t k = 0; writes_match && k < rig.writes.size(); ++k)
-    writes_match = rig.writes[k].port == expected_writes[k].port && rig.writes[k].value == expected_writes[k].value;
+    writes_match =
+        rig.writes[k].port == expected_writes[k].port && rig.writes[k].value == expected_writes[k].value;
   if (!writes_match) report += " port writes differ";
 
   for (uint16_t address : rig.touched) rig.memory[address] = 0;
@@ -351,10 +371,12 @@ int main() {
       ++failed;
       if (++file_failures == 1 || failed <= kDetailedFailures) {
         const Json* name = test.find("name");
-        std::printf("FAIL %s:%s\n", name ? name->text.c_str() : path.filename().string().c_str(), report.c_str());
+        std::printf("FAIL %s:%s\n", name ? name->text.c_str() : path.filename().string().c_str(),
+                    report.c_str());
       }
     }
-    if (file_failures > 1) std::printf("  %s: %ld failures\n", path.filename().string().c_str(), file_failures);
+    if (file_failures > 1)
+      std::printf("  %s: %ld failures\n", path.filename().string().c_str(), file_failures);
   }
   std::printf("%ld passed, %ld failed\n", passed, failed);
   return failed == 0 ? 0 : 1;

@@ -8,9 +8,7 @@ namespace {
 // would look at interrupts while a program runs through a long block of them.
 constexpr int kMaxPrefixes = 64;
 
-constexpr uint8_t advance_refresh(uint8_t r, int count) {
-  return uint8_t((r & 0x80) | ((r + count) & 0x7F));
-}
+constexpr uint8_t advance_refresh(uint8_t r, int count) { return uint8_t((r & 0x80) | ((r + count) & 0x7F)); }
 
 }  // namespace
 

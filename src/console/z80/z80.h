@@ -106,25 +106,47 @@ class Z80 {
   // and never reaches these.
   uint8_t reg8(int code) const {
     switch (code & 7) {
-      case 0: return b;
-      case 1: return c;
-      case 2: return d;
-      case 3: return e;
-      case 4: return h;
-      case 5: return l;
-      default: return a;
+      case 0:
+        return b;
+      case 1:
+        return c;
+      case 2:
+        return d;
+      case 3:
+        return e;
+      case 4:
+        return h;
+      case 5:
+        return l;
+      default:
+        return a;
     }
   }
   void set_reg8(int code, uint8_t v) {
     switch (code & 7) {
-      case 0: b = v; break;
-      case 1: c = v; break;
-      case 2: d = v; break;
-      case 3: e = v; break;
-      case 4: h = v; break;
-      case 5: l = v; break;
-      case 7: a = v; break;
-      default: break;
+      case 0:
+        b = v;
+        break;
+      case 1:
+        c = v;
+        break;
+      case 2:
+        d = v;
+        break;
+      case 3:
+        e = v;
+        break;
+      case 4:
+        h = v;
+        break;
+      case 5:
+        l = v;
+        break;
+      case 7:
+        a = v;
+        break;
+      default:
+        break;
     }
   }
 

@@ -40,14 +40,22 @@ inline uint8_t parity(uint8_t v) { return kTables.sz53p[v] & kPV; }
 inline bool Z80::condition(int code) const {
   using namespace z80_flags;
   switch (code & 7) {
-    case 0: return !(f & kZ);
-    case 1: return f & kZ;
-    case 2: return !(f & kC);
-    case 3: return f & kC;
-    case 4: return !(f & kPV);
-    case 5: return f & kPV;
-    case 6: return !(f & kS);
-    default: return f & kS;
+    case 0:
+      return !(f & kZ);
+    case 1:
+      return f & kZ;
+    case 2:
+      return !(f & kC);
+    case 3:
+      return f & kC;
+    case 4:
+      return !(f & kPV);
+    case 5:
+      return f & kPV;
+    case 6:
+      return !(f & kS);
+    default:
+      return f & kS;
   }
 }
 
@@ -94,14 +102,30 @@ inline void Z80::or8(uint8_t v) {
 // operation: bits 3-5 of the opcode (ADD ADC SUB SBC AND XOR OR CP).
 inline void Z80::alu8(int operation, uint8_t v) {
   switch (operation & 7) {
-    case 0: add8(v, 0); break;
-    case 1: add8(v, f & z80_flags::kC); break;
-    case 2: sub8(v, 0); break;
-    case 3: sub8(v, f & z80_flags::kC); break;
-    case 4: and8(v); break;
-    case 5: xor8(v); break;
-    case 6: or8(v); break;
-    default: compare8(v); break;
+    case 0:
+      add8(v, 0);
+      break;
+    case 1:
+      add8(v, f & z80_flags::kC);
+      break;
+    case 2:
+      sub8(v, 0);
+      break;
+    case 3:
+      sub8(v, f & z80_flags::kC);
+      break;
+    case 4:
+      and8(v);
+      break;
+    case 5:
+      xor8(v);
+      break;
+    case 6:
+      or8(v);
+      break;
+    default:
+      compare8(v);
+      break;
   }
 }
 
@@ -115,8 +139,7 @@ inline uint8_t Z80::inc8(uint8_t v) {
 inline uint8_t Z80::dec8(uint8_t v) {
   using namespace z80_flags;
   const uint8_t result = uint8_t(v - 1);
-  set_flags(
-      uint8_t((f & kC) | kN | sz53(result) | ((v & 0x0F) == 0 ? kH : 0) | (result == 0x7F ? kPV : 0)));
+  set_flags(uint8_t((f & kC) | kN | sz53(result) | ((v & 0x0F) == 0 ? kH : 0) | (result == 0x7F ? kPV : 0)));
   return result;
 }
 
@@ -124,8 +147,8 @@ inline uint16_t Z80::add16(uint16_t x, uint16_t y) {
   using namespace z80_flags;
   const uint32_t sum = uint32_t(x) + y;
   wz = uint16_t(x + 1);
-  set_flags(uint8_t((f & (kS | kZ | kPV)) | ((sum >> 8) & kXY) | (((x ^ y ^ sum) >> 8) & kH) |
-                    ((sum >> 16) & kC)));
+  set_flags(
+      uint8_t((f & (kS | kZ | kPV)) | ((sum >> 8) & kXY) | (((x ^ y ^ sum) >> 8) & kH) | ((sum >> 16) & kC)));
   return uint16_t(sum);
 }
 
@@ -158,14 +181,30 @@ inline uint8_t Z80::rotate_shift(int operation, uint8_t v) {
   uint8_t result;
   uint8_t carry;
   switch (operation & 7) {
-    case 0: result = uint8_t(v << 1 | v >> 7), carry = v >> 7; break;
-    case 1: result = uint8_t(v >> 1 | v << 7), carry = v & 1; break;
-    case 2: result = uint8_t(v << 1 | (f & kC)), carry = v >> 7; break;
-    case 3: result = uint8_t(v >> 1 | (f & kC) << 7), carry = v & 1; break;
-    case 4: result = uint8_t(v << 1), carry = v >> 7; break;
-    case 5: result = uint8_t((v >> 1) | (v & 0x80)), carry = v & 1; break;
-    case 6: result = uint8_t(v << 1 | 1), carry = v >> 7; break;
-    default: result = uint8_t(v >> 1), carry = v & 1; break;
+    case 0:
+      result = uint8_t(v << 1 | v >> 7), carry = v >> 7;
+      break;
+    case 1:
+      result = uint8_t(v >> 1 | v << 7), carry = v & 1;
+      break;
+    case 2:
+      result = uint8_t(v << 1 | (f & kC)), carry = v >> 7;
+      break;
+    case 3:
+      result = uint8_t(v >> 1 | (f & kC) << 7), carry = v & 1;
+      break;
+    case 4:
+      result = uint8_t(v << 1), carry = v >> 7;
+      break;
+    case 5:
+      result = uint8_t((v >> 1) | (v & 0x80)), carry = v & 1;
+      break;
+    case 6:
+      result = uint8_t(v << 1 | 1), carry = v >> 7;
+      break;
+    default:
+      result = uint8_t(v >> 1), carry = v & 1;
+      break;
   }
   set_flags(uint8_t(sz53p(result) | carry));
   return result;

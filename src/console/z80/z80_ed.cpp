@@ -17,18 +17,30 @@ int Z80::execute_ed() {
   const int y = (op >> 3) & 7;
   auto pair = [this](int code) -> uint16_t {
     switch (code & 3) {
-      case 0: return bc();
-      case 1: return de();
-      case 2: return hl();
-      default: return sp;
+      case 0:
+        return bc();
+      case 1:
+        return de();
+      case 2:
+        return hl();
+      default:
+        return sp;
     }
   };
   auto set_pair = [this](int code, uint16_t v) {
     switch (code & 3) {
-      case 0: set_bc(v); break;
-      case 1: set_de(v); break;
-      case 2: set_hl(v); break;
-      default: sp = v; break;
+      case 0:
+        set_bc(v);
+        break;
+      case 1:
+        set_de(v);
+        break;
+      case 2:
+        set_hl(v);
+        break;
+      default:
+        sp = v;
+        break;
     }
   };
   // A repeating block instruction steps back onto itself; bits 3 and 5 then
@@ -88,8 +100,12 @@ int Z80::execute_ed() {
         break;
     }
     switch (op) {
-      case 0x47: i = a; return 9;
-      case 0x4F: r = a; return 9;
+      case 0x47:
+        i = a;
+        return 9;
+      case 0x4F:
+        r = a;
+        return 9;
       case 0x57:
       case 0x5F:
         a = op == 0x57 ? i : r;
@@ -145,8 +161,7 @@ int Z80::execute_ed() {
       set_bc(uint16_t(bc() - 1));
       wz = uint16_t(wz + step);
       const uint8_t n = uint8_t(result - (half ? 1 : 0));
-      const uint8_t flags =
-          uint8_t((f & kC) | kN | (sz53(result) & (kS | kZ)) | half | (bc() ? kPV : 0));
+      const uint8_t flags = uint8_t((f & kC) | kN | (sz53(result) & (kS | kZ)) | half | (bc() ? kPV : 0));
       if (repeat && bc() != 0 && result != 0) {
         set_flags(uint8_t(flags | repeat_block()));
         return kRepeatCycles;
