@@ -14,6 +14,9 @@ namespace {
 constexpr uint16_t kLoadAddress = 0x0100;
 constexpr uint16_t kSystemCall = 0x0005;
 constexpr uint16_t kStackTop = 0xF000;
+// Both exercisers finish in under 6 billion instructions; far beyond that the
+// program is lost (a core fault can loop forever).
+constexpr uint64_t kInstructionLimit = 60'000'000'000;
 
 struct Memory {
   uint8_t bytes[0x10000] = {};
@@ -80,8 +83,13 @@ int main(int argc, char** argv) {
   uint64_t instructions = 0;
   uint64_t cycles = 0;
   const auto start = std::chrono::steady_clock::now();
+  bool lost = false;
   for (;;) {
     if (cpu.pc == 0) break;
+    if (instructions >= kInstructionLimit) {
+      lost = true;
+      break;
+    }
     if (cpu.pc == kSystemCall) {
       system_call(cpu, *memory, output);
       continue;
@@ -97,6 +105,8 @@ int main(int argc, char** argv) {
   const bool errors = output.find("ERROR") != std::string::npos;
   const bool complete = output.find("Tests complete") != std::string::npos;
   if (errors) std::printf("FAILED: a group reported ERROR\n");
+  if (lost)
+    std::printf("FAILED: no end after %llu instructions\n", static_cast<unsigned long long>(instructions));
   if (!complete) std::printf("FAILED: \"Tests complete\" missing\n");
-  return errors || !complete ? 1 : 0;
+  return errors || !complete || lost ? 1 : 0;
 }
