@@ -45,7 +45,7 @@ double measure_frequency(const std::vector<int32_t>& s, double rate) {
 
 TEST(PsgRender, VolumeTableIsTwoDecibelSteps) {
   const int32_t expected[16] = {2600, 2065, 1640, 1303, 1035, 822, 653, 519,
-                                412,  327,  260,  207,  164,  130,  104, 0};
+                                412,  327,  260,  207,  164,  130, 104, 0};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(Psg::volume_table()[i], expected[i]) << i;
 }
 
@@ -88,9 +88,7 @@ TEST(PsgRender, TonePeriodsInTicks) {
     std::initializer_list<uint8_t> writes;
     int period;
   } cases[] = {
-      {{0x80, 0x01, 0x90}, 16},
-      {{0x85, 0x00, 0x90}, 5},
-      {{0x80, 0x00, 0x90}, 1024},  // 0 acts as 1024
+      {{0x80, 0x01, 0x90}, 16}, {{0x85, 0x00, 0x90}, 5}, {{0x80, 0x00, 0x90}, 1024},  // 0 acts as 1024
   };
   for (const Case& c : cases) {
     Psg psg;

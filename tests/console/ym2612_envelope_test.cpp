@@ -56,8 +56,8 @@ TEST(Ym2612Envelope, AttackDecaySustainRelease) {
   struct Point {
     int sample, attenuation, state;
   } points[] = {
-      {2, 1023, kEnvAttack}, {5, 959, kEnvAttack},  {59, 607, kEnvAttack},   {200, 195, kEnvAttack},
-      {580, 1, kEnvAttack},  {581, 0, kEnvDecay},   {1000, 52, kEnvDecay},   {1601, 128, kEnvSustain},
+      {2, 1023, kEnvAttack},    {5, 959, kEnvAttack},     {59, 607, kEnvAttack},    {200, 195, kEnvAttack},
+      {580, 1, kEnvAttack},     {581, 0, kEnvDecay},      {1000, 52, kEnvDecay},    {1601, 128, kEnvSustain},
       {3999, 130, kEnvSustain}, {4000, 130, kEnvRelease}, {4100, 198, kEnvRelease}, {5339, 1023, kEnvOff},
   };
   for (const Point& p : points) {
@@ -75,12 +75,11 @@ TEST(Ym2612Envelope, FastAttackIsInstant) {
     bool key_code_known;
     int attenuation, state;
   } cases[] = {
-      {31, 3, 0, false, 0, kEnvSustain},   // 62 > 61
-      {31, 0, 5, false, 0, kEnvDecay},
-      {30, 3, 5, true, 0, kEnvDecay},      // 60 + 18, capped at 63
-      {30, 0, 5, true, 0, kEnvDecay},      // 60 + (18 >> 3)
-      {30, 0, 5, false, 1023, kEnvAttack},  // 60 + 0
-      {0, 3, 5, true, 1023, kEnvAttack},    // rate 0 never attacks
+      {31, 3, 0, false, 0, kEnvSustain},                                    // 62 > 61
+      {31, 0, 5, false, 0, kEnvDecay},     {30, 3, 5, true, 0, kEnvDecay},  // 60 + 18, capped at 63
+      {30, 0, 5, true, 0, kEnvDecay},                                       // 60 + (18 >> 3)
+      {30, 0, 5, false, 1023, kEnvAttack},                                  // 60 + 0
+      {0, 3, 5, true, 1023, kEnvAttack},                                    // rate 0 never attacks
   };
   for (const Case& c : cases) {
     Ym2612 ym;

@@ -129,8 +129,12 @@ TEST(Ym2612Output, EachAlgorithmConnectsItsOperators) {
   for (int algorithm = 0; algorithm < 8; ++algorithm) {
     Ym2612 ym;
     ym.ladder_effect = 0;
-    Voice v{.algorithm = algorithm, .feedback = 5, .fnum = 0x300, .block = 5,
-            .multiple = {1, 3, 2, 1}, .total_level = {8, 16, 4, 0}};
+    Voice v{.algorithm = algorithm,
+            .feedback = 5,
+            .fnum = 0x300,
+            .block = 5,
+            .multiple = {1, 3, 2, 1},
+            .total_level = {8, 16, 4, 0}};
     play(ym, 4, v);  // a part II channel
     EXPECT_EQ(left_of(render(ym, 12)), expected[algorithm]) << "algorithm " << algorithm;
   }
@@ -141,10 +145,10 @@ TEST(Ym2612Output, DacReplacesChannelSixAndLadderOffsets) {
     uint8_t dac, pan, ladder;
     int32_t left, right;
   } cases[] = {
-      {0x80, 0xC0, 1, 6 * 128, 6 * 128},                 // DAC 0 and five silent channels
+      {0x80, 0xC0, 1, 6 * 128, 6 * 128},  // DAC 0 and five silent channels
       {0x80, 0xC0, 0, 0, 0},
-      {0xFF, 0xC0, 0, 8128, 8128},                       // (0xFF - 128) << 6
-      {0x00, 0x80, 0, -8192, 0},                         // left only
+      {0xFF, 0xC0, 0, 8128, 8128},                          // (0xFF - 128) << 6
+      {0x00, 0x80, 0, -8192, 0},                            // left only
       {0x7F, 0x80, 1, -64 - 96 + 5 * 128, -128 + 5 * 128},  // negative output, right disabled
       {0x81, 0x40, 1, 128 + 5 * 128, 64 + 128 + 5 * 128},   // positive output, left disabled
   };

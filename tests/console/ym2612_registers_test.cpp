@@ -52,12 +52,10 @@ TEST(Ym2612Registers, TimerOverflowPeriods) {
     uint8_t flag;
     int first, second;
   } cases[] = {
-      {0x05, 1023, 0, 0x01, 1, 1},        // overflows every sample
-      {0x05, 0, 0, 0x01, 1024, 1024},
-      {0x05, 1000, 0, 0x01, 24, 24},
-      {0x0A, 0, 255, 0x02, 16, 16},       // prescaler of 16 samples
-      {0x0A, 0, 250, 0x02, 96, 96},
-      {0x03, 1023, 255, 0x03, -1, -1},    // running without flag enables
+      {0x05, 1023, 0, 0x01, 1, 1},  // overflows every sample
+      {0x05, 0, 0, 0x01, 1024, 1024}, {0x05, 1000, 0, 0x01, 24, 24},
+      {0x0A, 0, 255, 0x02, 16, 16},                                     // prescaler of 16 samples
+      {0x0A, 0, 250, 0x02, 96, 96},   {0x03, 1023, 255, 0x03, -1, -1},  // running without flag enables
   };
   for (const Case& c : cases) {
     Ym2612 ym;
@@ -161,8 +159,8 @@ TEST(Ym2612Registers, RegistersOutsideTheMapAreIgnored) {
   Ym2612 ym;
   std::vector<uint8_t> before(Ym2612::kRecordBytes), after(Ym2612::kRecordBytes);
   ym.save_record(before.data());
-  for (int reg : {0x21, 0x23, 0x29, 0x2C, 0x33, 0x43, 0x9F, 0xA3, 0xA7, 0xAB, 0xAF, 0xB3, 0xB7, 0xB8, 0xFF,
-                  0x122, 0x127, 0x128, 0x12A, 0x1A8, 0x1AC, 0x1FF, 0x7FFF, -1}) {
+  for (int reg : {0x21, 0x23, 0x29, 0x2C,  0x33,  0x43,  0x9F,  0xA3,  0xA7,  0xAB,  0xAF,   0xB3,
+                  0xB7, 0xB8, 0xFF, 0x122, 0x127, 0x128, 0x12A, 0x1A8, 0x1AC, 0x1FF, 0x7FFF, -1}) {
     ym.write_register(reg, 0xFF);
   }
   ym.write_register(0x28, 0xF3);  // channel index 3 does not exist

@@ -23,7 +23,7 @@ TEST(Ym2612Tables, DetuneByKeyCode) {
   struct Case {
     int key_code, detune, value;
   } cases[] = {
-      {0, 0, 0},   {0, 1, 0},   {0, 3, 2},   {4, 1, 1},   {8, 1, 1},   {31, 1, 8},  {28, 1, 8},
+      {0, 0, 0},   {0, 1, 0},   {0, 3, 2},    {4, 1, 1},   {8, 1, 1},   {31, 1, 8}, {28, 1, 8},
       {31, 2, 16}, {31, 3, 22}, {31, 7, -22}, {20, 3, 11}, {20, 6, -8}, {12, 2, 4},
   };
   for (const Case& c : cases) {
@@ -36,14 +36,14 @@ TEST(Ym2612Tables, EnvelopeRatesPickShiftAndRow) {
   struct Case {
     int rate, shift, first_increments[8];
   } cases[] = {
-      {0, 11, {0, 0, 0, 0, 0, 0, 0, 0}},  {4, 10, {0, 1, 0, 1, 0, 1, 0, 1}},
-      {7, 10, {0, 1, 1, 1, 0, 1, 1, 1}},  {42, 1, {0, 1, 1, 1, 0, 1, 1, 1}},
-      {47, 0, {0, 1, 1, 1, 1, 1, 1, 1}},  {48, 0, {1, 1, 1, 1, 1, 1, 1, 1}},
-      {59, 0, {4, 8, 8, 8, 4, 8, 8, 8}},  {63, 0, {8, 8, 8, 8, 8, 8, 8, 8}},
+      {0, 11, {0, 0, 0, 0, 0, 0, 0, 0}}, {4, 10, {0, 1, 0, 1, 0, 1, 0, 1}}, {7, 10, {0, 1, 1, 1, 0, 1, 1, 1}},
+      {42, 1, {0, 1, 1, 1, 0, 1, 1, 1}}, {47, 0, {0, 1, 1, 1, 1, 1, 1, 1}}, {48, 0, {1, 1, 1, 1, 1, 1, 1, 1}},
+      {59, 0, {4, 8, 8, 8, 4, 8, 8, 8}}, {63, 0, {8, 8, 8, 8, 8, 8, 8, 8}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(t.env_shift[c.rate], c.shift) << c.rate;
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(t.env_increment[t.env_row[c.rate]][i], c.first_increments[i]) << c.rate;
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(t.env_increment[t.env_row[c.rate]][i], c.first_increments[i]) << c.rate;
   }
 }
 

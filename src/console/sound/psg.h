@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct PsgState {
-  uint16_t periods[3];     // 10 bits; 0 acts as 1024
+  uint16_t periods[3];      // 10 bits; 0 acts as 1024
   uint8_t attenuations[4];  // tone 0-2, noise; 15 silent
   uint8_t noise_control;    // bit 2 white noise, bits 1-0 rate
   uint8_t latched;          // register of the last latch byte (0-7)

@@ -17,8 +17,7 @@ enum Slot { kOp1 = 0, kOp3 = 1, kOp2 = 2, kOp4 = 3 };
 // hold anything, and sums of such values must not overflow.
 int bounded(int32_t stored) { return std::clamp(stored, -32768, 32767); }
 
-int total_attenuation(const YmOperator& op, const YmChannel& channel, const YmGlobals& g,
-                      const YmTables& t) {
+int total_attenuation(const YmOperator& op, const YmChannel& channel, const YmGlobals& g, const YmTables& t) {
   int a = ym_envelope_output(op);
   if (op.am_enable) a += g.am_value >> t.am_shift[channel.am_sensitivity & 3];
   a += 8 * (op.total_level & 0x7F);
@@ -45,7 +44,8 @@ int ym_channel_output(YmChannel& channel, const YmGlobals& g) {
   };
 
   int feedback = channel.feedback & 7;
-  int op1_mod = feedback ? (bounded(channel.op1_previous) + bounded(channel.op1_current)) >> (10 - feedback) : 0;
+  int op1_mod =
+      feedback ? (bounded(channel.op1_previous) + bounded(channel.op1_current)) >> (10 - feedback) : 0;
   int op1 = op_out(kOp1, op1_mod);
   channel.op1_previous = channel.op1_current;
   channel.op1_current = op1;

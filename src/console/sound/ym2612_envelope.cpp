@@ -23,6 +23,13 @@ int sustain_threshold(const YmOperator& op) {
   return (level == 15 ? 31 : level) * 32;
 }
 
+// SSG-EG runs four times faster but stops at the half-way mark, where the
+// per-sample SSG update takes over.
+int decay_step(bool ssg, int attenuation, int inc) {
+  if (!ssg) return inc;
+  return attenuation < kSsgThreshold ? 4 * inc : 0;
+}
+
 YmEnvelopeState state_after_attack(const YmOperator& op) {
   return (op.sustain_level & 15) != 0 ? kEnvDecay : kEnvSustain;
 }
@@ -75,10 +82,18 @@ void ym_envelope_step(YmOperator& op, uint32_t counter) {
   int ks = key_scale(op);
   int rate;
   switch (op.env_state) {
-    case kEnvRelease: rate = std::min(4 * (op.release_rate & 15) + 2 + ks, 63); break;
-    case kEnvSustain: rate = effective_rate(op.sustain_rate & 31, ks); break;
-    case kEnvDecay: rate = effective_rate(op.decay_rate & 31, ks); break;
-    default: rate = effective_rate(op.attack_rate & 31, ks); break;
+    case kEnvRelease:
+      rate = std::min(4 * (op.release_rate & 15) + 2 + ks, 63);
+      break;
+    case kEnvSustain:
+      rate = effective_rate(op.sustain_rate & 31, ks);
+      break;
+    case kEnvDecay:
+      rate = effective_rate(op.decay_rate & 31, ks);
+      break;
+    default:
+      rate = effective_rate(op.attack_rate & 31, ks);
+      break;
   }
   int shift = t.env_shift[rate];
   if (counter & ((1u << shift) - 1)) return;
@@ -95,14 +110,12 @@ void ym_envelope_step(YmOperator& op, uint32_t counter) {
       }
       break;
     case kEnvDecay:
-      if (!ssg) a += inc;
-      else if (a < kSsgThreshold) a += 4 * inc;
+      a += decay_step(ssg, a, inc);
       if (a >= sustain_threshold(op)) op.env_state = kEnvSustain;
       a = std::min(a, kMaxAttenuation);
       break;
     case kEnvSustain:
-      if (!ssg) a += inc;
-      else if (a < kSsgThreshold) a += 4 * inc;
+      a += decay_step(ssg, a, inc);
       a = std::min(a, kMaxAttenuation);
       break;
     default:  // release

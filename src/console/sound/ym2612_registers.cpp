@@ -33,8 +33,12 @@ void Ym2612::reset_ym() {
 
 void Ym2612::write_port(int port, uint8_t value) {
   switch (port & 3) {
-    case 0: latched_register_ = value; break;
-    case 2: latched_register_ = 0x100 | value; break;
+    case 0:
+      latched_register_ = value;
+      break;
+    case 2:
+      latched_register_ = 0x100 | value;
+      break;
     default:
       write_register(latched_register_, value);
       state_.g.busy = kBusyAfterWrite;
@@ -64,14 +68,29 @@ void Ym2612::write_register(int reg, uint8_t value) {
           g.pm_step = 0;
         }
         break;
-      case 0x24: g.timer_a_period = static_cast<uint16_t>((g.timer_a_period & 3) | value << 2); break;
-      case 0x25: g.timer_a_period = static_cast<uint16_t>((g.timer_a_period & 0x3FC) | (value & 3)); break;
-      case 0x26: g.timer_b_period = value; break;
-      case 0x27: write_mode_register(value); break;
-      case 0x28: write_key_register(value); break;
-      case 0x2A: g.dac_value = (static_cast<int>(value) - 128) * 64; break;
-      case 0x2B: g.dac_enable = value >> 7; break;
-      default: break;
+      case 0x24:
+        g.timer_a_period = static_cast<uint16_t>((g.timer_a_period & 3) | value << 2);
+        break;
+      case 0x25:
+        g.timer_a_period = static_cast<uint16_t>((g.timer_a_period & 0x3FC) | (value & 3));
+        break;
+      case 0x26:
+        g.timer_b_period = value;
+        break;
+      case 0x27:
+        write_mode_register(value);
+        break;
+      case 0x28:
+        write_key_register(value);
+        break;
+      case 0x2A:
+        g.dac_value = (static_cast<int>(value) - 128) * 64;
+        break;
+      case 0x2B:
+        g.dac_enable = value >> 7;
+        break;
+      default:
+        break;
     }
     return;
   }
@@ -93,7 +112,9 @@ void Ym2612::write_operator_register(YmChannel& channel, int channel_index, int 
       op.detune = (value >> 4) & 7;
       op.multiple = value & 15;
       break;
-    case 0x40: op.total_level = value & 0x7F; break;
+    case 0x40:
+      op.total_level = value & 0x7F;
+      break;
     case 0x50:
       op.rate_scaling = value >> 6;
       op.attack_rate = value & 31;
@@ -102,13 +123,18 @@ void Ym2612::write_operator_register(YmChannel& channel, int channel_index, int 
       op.am_enable = value >> 7;
       op.decay_rate = value & 31;
       break;
-    case 0x70: op.sustain_rate = value & 31; break;
+    case 0x70:
+      op.sustain_rate = value & 31;
+      break;
     case 0x80:
       op.sustain_level = value >> 4;
       op.release_rate = value & 15;
       break;
-    case 0x90: op.ssg_mode = value & 15; break;
-    default: return;
+    case 0x90:
+      op.ssg_mode = value & 15;
+      break;
+    default:
+      return;
   }
   state_.g.dirty_channels |= static_cast<uint8_t>(1 << channel_index);
 }
@@ -123,7 +149,9 @@ void Ym2612::write_channel_register(int reg, int channel_index, uint8_t value) {
       channel.fnum = static_cast<uint16_t>(((g.fnum_latch << 8) & 0x700) | value);
       channel.block = (g.fnum_latch >> 3) & 7;
       break;
-    case 0xA4: g.fnum_latch = value & 0x3F; return;
+    case 0xA4:
+      g.fnum_latch = value & 0x3F;
+      return;
     case 0xA8:
       if (!part1) return;
       g.ch3_fnum[index] = static_cast<uint16_t>(((g.ch3_fnum_latch << 8) & 0x700) | value);
@@ -143,7 +171,8 @@ void Ym2612::write_channel_register(int reg, int channel_index, uint8_t value) {
       channel.am_sensitivity = (value >> 4) & 3;
       channel.pm_sensitivity = value & 7;
       break;
-    default: return;
+    default:
+      return;
   }
   g.dirty_channels |= static_cast<uint8_t>(1 << channel_index);
 }

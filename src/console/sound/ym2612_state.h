@@ -7,11 +7,17 @@
 #include <cstddef>
 #include <cstdint>
 
-enum YmEnvelopeState : uint8_t { kEnvOff = 0, kEnvRelease = 1, kEnvSustain = 2, kEnvDecay = 3, kEnvAttack = 4 };
+enum YmEnvelopeState : uint8_t {
+  kEnvOff = 0,
+  kEnvRelease = 1,
+  kEnvSustain = 2,
+  kEnvDecay = 3,
+  kEnvAttack = 4
+};
 
 struct YmOperator {
-  uint32_t phase;      // 20-bit accumulator
-  uint32_t increment;  // 20-bit step per sample, without vibrato
+  uint32_t phase;       // 20-bit accumulator
+  uint32_t increment;   // 20-bit step per sample, without vibrato
   int32_t attenuation;  // 10 bits, 0 loudest, 1023 silent
   uint16_t fnum;        // frequency number in use
   uint8_t block;

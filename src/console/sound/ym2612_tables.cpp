@@ -8,11 +8,13 @@
 namespace {
 
 constexpr uint8_t kEnvIncrementRows[19][8] = {
-    {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 1, 1, 0, 1}, {0, 1, 1, 1, 0, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1},
-    {1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 2}, {1, 2, 1, 2, 1, 2, 1, 2}, {1, 2, 2, 2, 1, 2, 2, 2},
-    {2, 2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 4, 2, 2, 2, 4}, {2, 4, 2, 4, 2, 4, 2, 4}, {2, 4, 4, 4, 2, 4, 4, 4},
-    {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 8, 4, 4, 4, 8}, {4, 8, 4, 8, 4, 8, 4, 8}, {4, 8, 8, 8, 4, 8, 8, 8},
-    {8, 8, 8, 8, 8, 8, 8, 8}, {16, 16, 16, 16, 16, 16, 16, 16}, {0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 1, 1, 0, 1}, {0, 1, 1, 1, 0, 1, 1, 1},
+    {0, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 2},
+    {1, 2, 1, 2, 1, 2, 1, 2}, {1, 2, 2, 2, 1, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 2, 2},
+    {2, 2, 2, 4, 2, 2, 2, 4}, {2, 4, 2, 4, 2, 4, 2, 4}, {2, 4, 4, 4, 2, 4, 4, 4},
+    {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 8, 4, 4, 4, 8}, {4, 8, 4, 8, 4, 8, 4, 8},
+    {4, 8, 8, 8, 4, 8, 8, 8}, {8, 8, 8, 8, 8, 8, 8, 8}, {16, 16, 16, 16, 16, 16, 16, 16},
+    {0, 0, 0, 0, 0, 0, 0, 0},
 };
 constexpr int kZeroRow = 18;
 constexpr int kFastestRow = 16;
@@ -26,9 +28,9 @@ constexpr uint8_t kAmShift[4] = {8, 3, 1, 0};
 // bits 9 and 10 contribute twice and four times as much. Bits 4-7 have
 // their own shorter lists.
 constexpr uint8_t kVibratoBit8[8][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},     {0, 0, 0, 0, 1, 1, 1, 1},     {0, 0, 0, 1, 1, 1, 1, 2},
-    {0, 0, 1, 1, 2, 2, 2, 3},     {0, 0, 1, 2, 2, 2, 3, 4},     {0, 0, 2, 3, 4, 4, 5, 6},
-    {0, 0, 4, 6, 8, 8, 10, 12},   {0, 0, 8, 12, 16, 16, 20, 24},
+    {0, 0, 0, 0, 0, 0, 0, 0},   {0, 0, 0, 0, 1, 1, 1, 1},      {0, 0, 0, 1, 1, 1, 1, 2},
+    {0, 0, 1, 1, 2, 2, 2, 3},   {0, 0, 1, 2, 2, 2, 3, 4},      {0, 0, 2, 3, 4, 4, 5, 6},
+    {0, 0, 4, 6, 8, 8, 10, 12}, {0, 0, 8, 12, 16, 16, 20, 24},
 };
 constexpr uint8_t kRowA[8] = {0, 0, 0, 0, 1, 1, 1, 1};
 constexpr uint8_t kRowB[8] = {0, 0, 1, 1, 2, 2, 2, 3};
@@ -40,9 +42,15 @@ int vibrato_base(int bit, int depth, int step) {
   const uint8_t* row = nullptr;
   int scale = 1;
   switch (bit) {
-    case 4: row = depth == 7 ? kRowA : nullptr; break;
-    case 5: row = depth == 6 ? kRowA : depth == 7 ? kRowB : nullptr; break;
-    case 6: row = depth == 5 ? kRowA : depth == 6 ? kRowB : depth == 7 ? kRowC : nullptr; break;
+    case 4:
+      row = depth == 7 ? kRowA : nullptr;
+      break;
+    case 5:
+      row = depth == 6 ? kRowA : depth == 7 ? kRowB : nullptr;
+      break;
+    case 6:
+      row = depth == 5 ? kRowA : depth == 6 ? kRowB : depth == 7 ? kRowC : nullptr;
+      break;
     case 7:
       row = (depth == 3 || depth == 4) ? kRowA
             : depth == 5               ? kRowB
@@ -50,10 +58,19 @@ int vibrato_base(int bit, int depth, int step) {
             : depth == 7               ? kRowD
                                        : nullptr;
       break;
-    case 8: row = kVibratoBit8[depth]; break;
-    case 9: row = kVibratoBit8[depth]; scale = 2; break;
-    case 10: row = kVibratoBit8[depth]; scale = 4; break;
-    default: break;
+    case 8:
+      row = kVibratoBit8[depth];
+      break;
+    case 9:
+      row = kVibratoBit8[depth];
+      scale = 2;
+      break;
+    case 10:
+      row = kVibratoBit8[depth];
+      scale = 4;
+      break;
+    default:
+      break;
   }
   return row ? row[step] * scale : 0;
 }
@@ -80,12 +97,18 @@ YmTables build_tables() {
   for (int rate = 0; rate < 64; ++rate) {
     t.env_shift[rate] = static_cast<uint8_t>(rate < 48 ? 11 - rate / 4 : 0);
     int row;
-    if (rate < 2) row = kZeroRow;
-    else if (rate < 6) row = 0;
-    else if (rate < 8) row = 2;
-    else if (rate < 48) row = rate & 3;
-    else if (rate < 60) row = 4 + (rate - 48);
-    else row = kFastestRow;
+    if (rate < 2)
+      row = kZeroRow;
+    else if (rate < 6)
+      row = 0;
+    else if (rate < 8)
+      row = 2;
+    else if (rate < 48)
+      row = rate & 3;
+    else if (rate < 60)
+      row = 4 + (rate - 48);
+    else
+      row = kFastestRow;
     t.env_row[rate] = static_cast<uint8_t>(row);
   }
   std::memcpy(t.env_increment, kEnvIncrementRows, sizeof(kEnvIncrementRows));
@@ -111,7 +134,4 @@ YmTables build_tables() {
 
 }  // namespace
 
-const YmTables& ym_tables() {
-  static const YmTables tables = build_tables();
-  return tables;
-}
+const YmTables kYmTables = build_tables();

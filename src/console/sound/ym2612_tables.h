@@ -18,4 +18,6 @@ struct YmTables {
   int16_t vibrato[128][8][32];  // by frequency-number bits 10-4, depth, step
 };
 
-const YmTables& ym_tables();
+// Built during static initialisation, before any chip can render.
+extern const YmTables kYmTables;
+inline const YmTables& ym_tables() { return kYmTables; }
