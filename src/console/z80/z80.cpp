@@ -57,7 +57,8 @@ int Z80::step() {
     op = fetch_opcode();
     if (op == 0xDD || op == 0xFD) {
       if (prefixes == kMaxPrefixes) {
-        // Give the prefix back; it starts the next instruction.
+        // Give the prefix back; it starts the next instruction and is read
+        // again then (a second bus read, harmless for RAM and the bank window).
         pc = uint16_t(pc - 1);
         r = advance_refresh(r, 127);
         return cycles;
