@@ -39,8 +39,10 @@ class VdpComposeTest : public VdpRenderTest {
   uint16_t compose(const ComposeCase& c) {
     fill_plane(kPlaneB, entry(c.b));
     fill_plane(kPlaneA, entry(c.a));
-    if (c.s.colour) sprite(0, 0, 0, 1, 1, entry(c.s), 0);
-    else sprite(0, 0, 100, 1, 1, 0, 0);
+    if (c.s.colour)
+      sprite(0, 0, 0, 1, 1, entry(c.s), 0);
+    else
+      sprite(0, 0, 100, 1, 1, 0, 0);
     return render(0, 0, 1)[0];
   }
 };

@@ -91,12 +91,12 @@ TEST_F(VdpDmaTest, StallCyclesDependOnModeTargetAndClock) {
   };
   // stall = trunc(trunc(bytes * 3420 / rate) * 256 / divider)
   const Case cases[] = {
-      {true, false, true, 1, 100, 1792, 200 * 3420 / 18 * 256 / 1792},   // VRAM, active H40
-      {false, false, true, 1, 100, 1792, 200 * 3420 / 16 * 256 / 1792},  // VRAM, active H32
-      {true, true, true, 1, 100, 1792, 200 * 3420 / 205 * 256 / 1792},   // vertical blank
+      {true, false, true, 1, 100, 1792, 200 * 3420 / 18 * 256 / 1792},     // VRAM, active H40
+      {false, false, true, 1, 100, 1792, 200 * 3420 / 16 * 256 / 1792},    // VRAM, active H32
+      {true, true, true, 1, 100, 1792, 200 * 3420 / 205 * 256 / 1792},     // vertical blank
       {false, false, false, 1, 100, 1792, 200 * 3420 / 167 * 256 / 1792},  // display off
-      {true, false, true, 3, 32, 1792, 32 * 3420 / 18 * 256 / 1792},     // CRAM counts words
-      {true, true, true, 1, 100, 896, 200 * 3420 / 205 * 256 / 896},     // 200 % clock
+      {true, false, true, 3, 32, 1792, 32 * 3420 / 18 * 256 / 1792},       // CRAM counts words
+      {true, true, true, 1, 100, 896, 200 * 3420 / 205 * 256 / 896},       // 200 % clock
   };
   for (const Case& c : cases) {
     machine_.stalled = 0;

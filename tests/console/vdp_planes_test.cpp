@@ -69,8 +69,8 @@ TEST_F(VdpPlanesTest, FullScreenVerticalScroll) {
     int line;
     uint16_t code;
   };
-  const Case cases[] = {{0, 0, 0x01}, {3, 0, 0x04}, {10, 0, 0x23}, {0, 9, 0x22},
-                        {0x3FF, 1, 0x01}, {0x400 | 10, 0, 0x23}};  // 10 bits only
+  const Case cases[] = {{0, 0, 0x01}, {3, 0, 0x04},     {10, 0, 0x23},
+                        {0, 9, 0x22}, {0x3FF, 1, 0x01}, {0x400 | 10, 0, 0x23}};  // 10 bits only
   for (const Case& c : cases) {
     vdp_->vsram[0] = c.vscroll;
     EXPECT_EQ(render(c.line, 100, 1)[0], c.code) << c.vscroll << " line " << c.line;
@@ -113,7 +113,7 @@ TEST_F(VdpPlanesTest, TileFlips) {
       {0x0001, 0, {1, 2, 3, 4, 5, 6, 7, 8}},
       {0x0801, 0, {8, 7, 6, 5, 4, 3, 2, 1}},  // horizontal flip
       {0x0002, 2, {3, 3, 3, 3, 3, 3, 3, 3}},
-      {0x1002, 2, {6, 6, 6, 6, 6, 6, 6, 6}},  // vertical flip: row 7 - 2
+      {0x1002, 2, {6, 6, 6, 6, 6, 6, 6, 6}},                          // vertical flip: row 7 - 2
       {0x6801, 0, {0x38, 0x37, 0x36, 0x35, 0x34, 0x33, 0x32, 0x31}},  // palette 3
   };
   for (const Case& c : cases) {
@@ -130,7 +130,7 @@ TEST_F(VdpPlanesTest, PlaneSizesWrapColumnsAndRows) {
     int columns;
     int rows;  // rows after the hardware limit
   };
-  const Case cases[] = {{0x00, 32, 32}, {0x01, 64, 32}, {0x11, 64, 64}, {0x03, 128, 32},
+  const Case cases[] = {{0x00, 32, 32},  {0x01, 64, 32}, {0x11, 64, 64}, {0x03, 128, 32},
                         {0x33, 128, 32}, {0x31, 64, 64}, {0x30, 32, 128}};
   for (const Case& c : cases) {
     std::fill(vdp_->vram + kPlaneA, vdp_->vram + kPlaneA + 0x2000, 0);
@@ -138,8 +138,8 @@ TEST_F(VdpPlanesTest, PlaneSizesWrapColumnsAndRows) {
     // Cell (0, 0) marked; everything else colour 1.
     for (int i = 0; i < c.columns * c.rows; ++i) put_word(kPlaneA + unsigned(i) * 2, 0x0001);
     put_word(kPlaneA, 0x0002);
-    hscroll(0, 256, 0);                    // x = 256 shows plane column 0
-    vdp_->vsram[0] = uint16_t(c.rows * 8);         // line 0 shows plane row 0 again
+    hscroll(0, 256, 0);                     // x = 256 shows plane column 0
+    vdp_->vsram[0] = uint16_t(c.rows * 8);  // line 0 shows plane row 0 again
     Codes got = render(0, 0, 320);
     EXPECT_EQ(got[256], 2) << std::hex << int(c.size);
     EXPECT_EQ(got[264], 1) << std::hex << int(c.size);
@@ -158,7 +158,7 @@ TEST_F(VdpPlanesTest, BaseAddressesUseOnlyTheirBits) {
 }
 
 TEST_F(VdpPlanesTest, TablesAtTheTopOfVramWrapInsteadOfOverrunning) {
-  vdp_->regs[2] = 0x38;   // plane A at 0xE000, 128 x 32 cells = 8 KiB up to 0xFFFF
+  vdp_->regs[2] = 0x38;  // plane A at 0xE000, 128 x 32 cells = 8 KiB up to 0xFFFF
   vdp_->regs[4] = 0x07;
   vdp_->regs[13] = 0x3F;  // scroll table at 0xFC00: per-line entries run past 0xFFFF
   vdp_->regs[11] = 0x03;

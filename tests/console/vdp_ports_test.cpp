@@ -104,11 +104,9 @@ TEST_F(VdpPortsTest, CramRoundTrip) {
     uint16_t written, packed, read_back;
   };
   const Case cases[] = {
-      {0x0EEE, 0x1FF, 0x0EEE},
-      {0x0FFF, 0x1FF, 0x0EEE},
-      {0x000E, 0x007, 0x000E},  // red
-      {0x00E0, 0x038, 0x00E0},  // green
-      {0x0E00, 0x1C0, 0x0E00},  // blue
+      {0x0EEE, 0x1FF, 0x0EEE}, {0x0FFF, 0x1FF, 0x0EEE}, {0x000E, 0x007, 0x000E},  // red
+      {0x00E0, 0x038, 0x00E0},                                                    // green
+      {0x0E00, 0x1C0, 0x0E00},                                                    // blue
       {0x0246, 0x053, 0x0246},
   };
   for (const Case& c : cases) {
@@ -167,7 +165,7 @@ TEST_F(VdpPortsTest, InterruptLevelFollowsRegisterWrites) {
     int level;
   };
   const Case cases[] = {
-      {true, true, 0x10, 0x20, 6}, {true, true, 0x10, 0x00, 4}, {true, false, 0x10, 0x00, 0},
+      {true, true, 0x10, 0x20, 6},  {true, true, 0x10, 0x00, 4},  {true, false, 0x10, 0x00, 0},
       {false, true, 0x10, 0x20, 4}, {false, true, 0x00, 0x20, 0}, {false, false, 0x10, 0x20, 0},
   };
   for (const Case& c : cases) {

@@ -54,7 +54,8 @@ TEST_F(VdpSpritesTest, PaletteAndPriorityComeFromTheAttribute) {
   fill_plane(vdp_layout::kPlaneA, 0x8002);  // high plane A, colour 2
   sprite(0, 0, 0, 1, 1, 0x6003, 1);         // low, palette 3: hidden
   sprite(1, 8, 0, 1, 1, 0xE003, 0);         // high, palette 3: shown
-  EXPECT_EQ(render(0, 0, 16), (Codes{2, 2, 2, 2, 2, 2, 2, 2, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33}));
+  EXPECT_EQ(render(0, 0, 16),
+            (Codes{2, 2, 2, 2, 2, 2, 2, 2, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33}));
 }
 
 TEST_F(VdpSpritesTest, EarlierSpriteInLinkOrderWinsAndCollisionIsFlagged) {
@@ -75,7 +76,8 @@ TEST_F(VdpSpritesTest, WalkEndsAtLinkZeroOrOutsideTheTable) {
   sprite(0, 0, 0, 1, 1, 0x0001, 1);
   sprite(1, 8, 0, 1, 1, 0x0002, 0);
   sprite(2, 16, 0, 1, 1, 0x0003, 0);  // not linked
-  EXPECT_EQ(render(0, 0, 24), (Codes{1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(render(0, 0, 24),
+            (Codes{1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0}));
   set_h40(false);
   vdp_->regs[5] = 0x54;
   sprite(1, 8, 0, 1, 1, 0x0002, 70);  // beyond the 64 entries of H32
@@ -99,7 +101,7 @@ TEST_F(VdpSpritesTest, PerLineCountLimit) {
     bool overflow;
   };
   const Case cases[] = {
-      {true, true, 21, 20, true}, {true, true, 20, 20, false}, {false, true, 17, 16, true},
+      {true, true, 21, 20, true},   {true, true, 20, 20, false},   {false, true, 17, 16, true},
       {true, false, 80, 80, false}, {false, false, 64, 64, false},
   };
   for (const Case& c : cases) {
@@ -125,7 +127,7 @@ TEST_F(VdpSpritesTest, PixelBudgetCutsTheLastSpriteByCells) {
   sprite(index, 0, 0, 1, 1, 0x0000, index + 1);
   ++index;
   sprite(index, 100, 0, 4, 1, 0x0001, index + 1);  // tiles 1..4 across
-  sprite(index + 1, 200, 0, 1, 1, 0x0005, 0);       // beyond the budget
+  sprite(index + 1, 200, 0, 1, 1, 0x0005, 0);      // beyond the budget
   Codes got = render(0, 100, 32);
   EXPECT_EQ(got[0], 1);
   EXPECT_EQ(got[8], 2);

@@ -71,19 +71,15 @@ TEST_F(VdpStatusTest, HvCounterInBothModes) {
     uint16_t hv;
   };
   const Case cases[] = {
-      {true, false, 10, 3000, 0x0AE5},   // after the jump from 0xB6 to 0xE4
-      {true, false, 10, 0, 0x0A00},
-      {true, false, 10, 2980, 0x0AB6},   // last count before the jump
-      {true, false, 10, 2981, 0x0AE4},
-      {true, false, 10, 3419, 0x0AFE},
-      {false, false, 0, 2940, 0x0093},   // h = 147: no jump yet
-      {false, false, 0, 2960, 0x00E9},   // h = 148 reads 0xE9
-      {false, false, 0, 3419, 0x00FF},
-      {false, false, 234, 0, 0xEA00},
-      {false, false, 235, 0, 0xE500},    // NTSC vertical jump
-      {false, false, 261, 0, 0xFF00},
-      {false, true, 258, 0, 0x0200},     // PAL: 258 still counts on
-      {false, true, 259, 0, 0xCA00},     // 259 reads 202
+      {true, false, 10, 3000, 0x0AE5},                                   // after the jump from 0xB6 to 0xE4
+      {true, false, 10, 0, 0x0A00},    {true, false, 10, 2980, 0x0AB6},  // last count before the jump
+      {true, false, 10, 2981, 0x0AE4}, {true, false, 10, 3419, 0x0AFE},
+      {false, false, 0, 2940, 0x0093},  // h = 147: no jump yet
+      {false, false, 0, 2960, 0x00E9},  // h = 148 reads 0xE9
+      {false, false, 0, 3419, 0x00FF}, {false, false, 234, 0, 0xEA00},
+      {false, false, 235, 0, 0xE500},                                  // NTSC vertical jump
+      {false, false, 261, 0, 0xFF00},  {false, true, 258, 0, 0x0200},  // PAL: 258 still counts on
+      {false, true, 259, 0, 0xCA00},                                   // 259 reads 202
       {false, true, 312, 0, 0xFF00},
   };
   for (const Case& c : cases) {

@@ -29,7 +29,9 @@ struct FakeMachine {
     };
     vdp.bus.line_cycles = [](void* user) { return static_cast<FakeMachine*>(user)->line_position; };
     vdp.bus.stall_cpu = [](void* user, int cycles) { static_cast<FakeMachine*>(user)->stalled += cycles; };
-    vdp.bus.set_interrupt_level = [](void* user, int level) { static_cast<FakeMachine*>(user)->level = level; };
+    vdp.bus.set_interrupt_level = [](void* user, int level) {
+      static_cast<FakeMachine*>(user)->level = level;
+    };
   }
 };
 
@@ -50,13 +52,13 @@ class VdpRenderTest : public ::testing::Test {
     // Colour code = CRAM index, so expected codes read as palette * 16 + colour.
     for (int i = 0; i < 64; ++i) vdp_->cram[i] = uint16_t(i);
     Vdp& v = *vdp_;
-    v.regs[1] = 0x40;  // display on
-    v.regs[2] = 0x30;  // plane A at 0xC000
-    v.regs[3] = 0x2C;  // window at 0xB000
-    v.regs[4] = 0x07;  // plane B at 0xE000
-    v.regs[5] = 0x54;  // sprites at 0xA800
-    v.regs[13] = 0x2B; // horizontal scroll at 0xAC00
-    v.regs[16] = 0x01; // 64 x 32 cells
+    v.regs[1] = 0x40;   // display on
+    v.regs[2] = 0x30;   // plane A at 0xC000
+    v.regs[3] = 0x2C;   // window at 0xB000
+    v.regs[4] = 0x07;   // plane B at 0xE000
+    v.regs[5] = 0x54;   // sprites at 0xA800
+    v.regs[13] = 0x2B;  // horizontal scroll at 0xAC00
+    v.regs[16] = 0x01;  // 64 x 32 cells
     set_h40(true);
     // Sprite table: entry 0 off-screen (Y = 0) and no link.
     for (unsigned i = 0; i < 8; ++i) v.vram[vdp_layout::kSprites + i] = 0;
@@ -76,12 +78,14 @@ class VdpRenderTest : public ::testing::Test {
   // Pixel k of every row has colour k + 1 (reveals the column and flips).
   void ramp_tile(unsigned tile) {
     for (unsigned row = 0; row < 8; ++row)
-      for (unsigned k = 0; k < 4; ++k) vdp_->vram[tile * 32 + row * 4 + k] = uint8_t((2 * k + 1) << 4 | (2 * k + 2));
+      for (unsigned k = 0; k < 4; ++k)
+        vdp_->vram[tile * 32 + row * 4 + k] = uint8_t((2 * k + 1) << 4 | (2 * k + 2));
   }
   // Every pixel of row r has colour r + 1 (reveals the row and vertical flips).
   void row_tile(unsigned tile) {
     for (unsigned row = 0; row < 8; ++row)
-      for (unsigned k = 0; k < 4; ++k) vdp_->vram[tile * 32 + row * 4 + k] = uint8_t((row + 1) << 4 | (row + 1));
+      for (unsigned k = 0; k < 4; ++k)
+        vdp_->vram[tile * 32 + row * 4 + k] = uint8_t((row + 1) << 4 | (row + 1));
   }
 
   // Plane cells for a 64-cell-wide plane.
@@ -115,7 +119,9 @@ class VdpRenderTest : public ::testing::Test {
     put_word(at + 6, uint16_t((x + 128) & 0x3FF));
   }
   // Raw X as stored (no offset), for masking tests.
-  void sprite_raw_x(int index, int raw_x) { put_word(vdp_layout::kSprites + unsigned(index) * 8 + 6, uint16_t(raw_x)); }
+  void sprite_raw_x(int index, int raw_x) {
+    put_word(vdp_layout::kSprites + unsigned(index) * 8 + 6, uint16_t(raw_x));
+  }
 
   const uint16_t* row(int line) { return vdp_->picture + line * Vdp::kRowStride; }
   std::vector<uint16_t> render(int line, int from, int count) {

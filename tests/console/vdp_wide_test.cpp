@@ -52,7 +52,8 @@ TEST_F(VdpWideTest, WideIsClampedToTheRowBuffer) {
     int wide;
     int width;
   };
-  const Case cases[] = {{-5, 320}, {0, 320}, {108, 536}, {160, 640}, {161, 640}, {INT_MAX, 640}, {INT_MIN, 320}};
+  const Case cases[] = {{-5, 320},  {0, 320},       {108, 536},    {160, 640},
+                        {161, 640}, {INT_MAX, 640}, {INT_MIN, 320}};
   column_plane(kPlaneB, 0);
   for (const Case& c : cases) {
     vdp_->wide = c.wide;
@@ -72,7 +73,8 @@ TEST_F(VdpWideTest, SpriteLimitsScaleWithTheRow) {
   const Case cases[] = {{25, 25, false}, {26, 25, true}};
   for (const Case& c : cases) {
     vdp_->sprite_overflow = 0;
-    for (int i = 0; i < c.sprites; ++i) sprite(i, -40 + 8 * i, 0, 1, 1, 0x0012, i + 1 < c.sprites ? i + 1 : 0);
+    for (int i = 0; i < c.sprites; ++i)
+      sprite(i, -40 + 8 * i, 0, 1, 1, 0x0012, i + 1 < c.sprites ? i + 1 : 0);
     vdp_->render_line(0);
     int drawn = 0;
     for (int x = 0; x < 400; ++x) drawn += row(0)[x] == 1;
@@ -92,7 +94,7 @@ TEST_F(VdpWideTest, SpritesInTheExtensionAndTenBitX) {
   vdp_->wide = 108;
   sprite(0, -30, 0, 1, 1, 0x0010, 1);  // x = -30: row index 78
   sprite(1, 0, 0, 1, 1, 0x0010, 0);
-  sprite_raw_x(1, 0x200);              // 9 bits: X = 0 (off the row); 10 bits: x = 384
+  sprite_raw_x(1, 0x200);  // 9 bits: X = 0 (off the row); 10 bits: x = 384
   Codes got = render(0, 0, 536);
   EXPECT_EQ(got[78], 1);
   EXPECT_EQ(got[492], 0);
@@ -129,9 +131,9 @@ TEST_F(VdpWideTest, ViewShiftMovesPlanesAndSpritesButNotTheWindow) {
   fill_window(0x4005);
   vdp_->wide = 16;
   vdp_->view_shift = 8;
-  vdp_->layer_mask = 2;  // plane B alone
+  vdp_->layer_mask = 2;               // plane B alone
   EXPECT_EQ(render(0, 16, 1)[0], 2);  // x = 0 shows plane column 1
-  vdp_->layer_mask = 1;  // plane A and window
+  vdp_->layer_mask = 1;               // plane A and window
   Codes got = render(0, 0, 48);
   EXPECT_EQ(got[0], 0x25);   // window, unshifted, over the left extension
   EXPECT_EQ(got[31], 0x25);  // up to console x 16
@@ -183,7 +185,9 @@ TEST_F(VdpWideTest, SpriteHooksShiftCopyAndMark) {
     EXPECT_EQ(attribute, 0x0010);
     return l->shift;
   };
-  vdp_->sprite_copy_hook = [](void* user, int, uint16_t, int, int) { return static_cast<HookLog*>(user)->copy; };
+  vdp_->sprite_copy_hook = [](void* user, int, uint16_t, int, int) {
+    return static_cast<HookLog*>(user)->copy;
+  };
   sprite(0, 10, 0, 1, 1, 0x0010, 3);
   sprite(3, 100, 2, 1, 1, 0x0010, 0);
   vdp_->render_line(2);
@@ -218,7 +222,7 @@ TEST_F(VdpWideTest, MarginsKeepOnlyMarkedSpritePixels) {
   EXPECT_EQ(got[7], 0);
   EXPECT_EQ(got[8], 0x801);
   EXPECT_EQ(got[15], 0x808);
-  EXPECT_EQ(got[16], 4);  // x = -4: plane column 63
+  EXPECT_EQ(got[16], 4);   // x = -4: plane column 63
   EXPECT_EQ(got[351], 2);  // x = 331: plane column 41
   EXPECT_EQ(got[352], 0);
   EXPECT_EQ(got[359], 0);
@@ -236,9 +240,9 @@ TEST_F(VdpWideTest, LineFixHookSeesTheRowsBeforeTheyAreCombined) {
   vdp_->line_fix_hook = [](void* user, int line, uint8_t* a, uint8_t* b, uint8_t* s) {
     auto* vdp = static_cast<Vdp*>(user);
     EXPECT_EQ(vdp->output_width, 340);
-    a[0] = 0;                                 // clear plane A's first widened column
-    b[0] = 0x0F;                              // put colour 15 in plane B there
-    s[339] = uint8_t(0x80 | 0x30 | line);     // and a high sprite pixel at the end
+    a[0] = 0;                              // clear plane A's first widened column
+    b[0] = 0x0F;                           // put colour 15 in plane B there
+    s[339] = uint8_t(0x80 | 0x30 | line);  // and a high sprite pixel at the end
   };
   Codes got = render(7, 0, 340);
   EXPECT_EQ(got[0], 15);
@@ -257,12 +261,12 @@ TEST_F(VdpWideTest, WindowLineMapsColumnsForLineFixHooks) {
   positions[11] = 320;
   std::vector<uint8_t> out(328, 0xEE), other(328, 0xEE);
   vdp_->window_line(0, positions.data(), 400, out.data(), other.data());  // count beyond the row
-  EXPECT_EQ(out[0], 0);      // position -4
-  EXPECT_EQ(out[4], 1);      // position 0
+  EXPECT_EQ(out[0], 0);                                                   // position -4
+  EXPECT_EQ(out[4], 1);                                                   // position 0
   EXPECT_EQ(out[5], 2);
-  EXPECT_EQ(out[10], 8);     // position 319
-  EXPECT_EQ(out[11], 0);     // position 320
-  EXPECT_EQ(other[3], 0);    // margins of the other layer cleared
+  EXPECT_EQ(out[10], 8);   // position 319
+  EXPECT_EQ(out[11], 0);   // position 320
+  EXPECT_EQ(other[3], 0);  // margins of the other layer cleared
   EXPECT_EQ(other[4], 0xEE);
   EXPECT_EQ(other[323], 0xEE);
   EXPECT_EQ(other[324], 0);

@@ -42,18 +42,16 @@ TEST_F(VdpWindowTest, CoverageFromPositionRegisters) {
     int first, end;
   };
   const Case cases[] = {
-      {true, 0x00, 0x05, 39, 0, 320},   // above V = 40
-      {true, 0x00, 0x05, 40, 0, 0},     // from V on: horizontal rule, H = 0 left: none
-      {true, 0x00, 0x85, 40, 0, 320},   // downward: from V on
-      {true, 0x00, 0x85, 39, 0, 0},
-      {true, 0x05, 0x00, 0, 0, 80},     // left of H = 80
-      {true, 0x85, 0x00, 0, 80, 320},   // right of H = 80
-      {true, 0x14, 0x00, 0, 0, 320},    // left, H = 320 >= W: whole line
-      {true, 0x94, 0x00, 0, 0, 0},      // right, H >= W: none
-      {true, 0x80, 0x00, 0, 0, 320},    // right of 0
-      {false, 0x10, 0x00, 0, 0, 256},   // H32: H = 256 >= W
-      {false, 0x8F, 0x00, 0, 240, 256},
-      {true, 0x05, 0x1F, 100, 0, 320},  // V = 248: every line is above it
+      {true, 0x00, 0x05, 39, 0, 320},  // above V = 40
+      {true, 0x00, 0x05, 40, 0, 0},    // from V on: horizontal rule, H = 0 left: none
+      {true, 0x00, 0x85, 40, 0, 320},  // downward: from V on
+      {true, 0x00, 0x85, 39, 0, 0},     {true, 0x05, 0x00, 0, 0, 80},     // left of H = 80
+      {true, 0x85, 0x00, 0, 80, 320},                                     // right of H = 80
+      {true, 0x14, 0x00, 0, 0, 320},                                      // left, H = 320 >= W: whole line
+      {true, 0x94, 0x00, 0, 0, 0},                                        // right, H >= W: none
+      {true, 0x80, 0x00, 0, 0, 320},                                      // right of 0
+      {false, 0x10, 0x00, 0, 0, 256},                                     // H32: H = 256 >= W
+      {false, 0x8F, 0x00, 0, 240, 256}, {true, 0x05, 0x1F, 100, 0, 320},  // V = 248: every line is above it
   };
   for (const Case& c : cases) {
     set_h40(c.h40);
@@ -94,7 +92,7 @@ TEST_F(VdpWindowTest, NameTableLayoutPerMode) {
 
 TEST_F(VdpWindowTest, HighPriorityWindowCellBeatsSprites) {
   solid_tile(6, 6);
-  fill_window(0xA002);     // priority, palette 1
+  fill_window(0xA002);  // priority, palette 1
   vdp_->regs[17] = 0x14;
   sprite(0, 0, 0, 1, 1, 0x0006, 0);
   EXPECT_EQ(render(0, 0, 1)[0], 0x12);

@@ -24,13 +24,20 @@ void Vdp::compose_row(uint16_t* out, int row_width) {
     for (int i = 0; i < row_width; ++i) {
       uint8_t a = row_a_[i], b = row_b_[i], s = row_s_[i];
       uint16_t code;
-      if (high(s)) code = colour(s) | marker;
-      else if (high(a)) code = colour(a);
-      else if (high(b)) code = colour(b);
-      else if (opaque(s)) code = colour(s) | marker;
-      else if (opaque(a)) code = colour(a);
-      else if (opaque(b)) code = colour(b);
-      else code = background;
+      if (high(s))
+        code = colour(s) | marker;
+      else if (high(a))
+        code = colour(a);
+      else if (high(b))
+        code = colour(b);
+      else if (opaque(s))
+        code = colour(s) | marker;
+      else if (opaque(a))
+        code = colour(a);
+      else if (opaque(b))
+        code = colour(b);
+      else
+        code = background;
       out[i] = code;
     }
     return;
@@ -54,15 +61,22 @@ void Vdp::compose_row(uint16_t* out, int row_width) {
     }
     uint8_t chosen;
     bool has_plane = true;
-    if (high(a)) chosen = a;
-    else if (high(b)) chosen = b;
-    else if (opaque(a)) chosen = a;
-    else if (opaque(b)) chosen = b;
-    else has_plane = false, chosen = 0;
+    if (high(a))
+      chosen = a;
+    else if (high(b))
+      chosen = b;
+    else if (opaque(a))
+      chosen = a;
+    else if (opaque(b))
+      chosen = b;
+    else
+      has_plane = false, chosen = 0;
     uint16_t intensity = shadowed ? kShadow : 0;
     if (operator_pixel && ((s & 0x80) || !(chosen & 0x80))) {
-      if ((s & 0x0F) == 15) intensity = kShadow;
-      else intensity = shadowed ? 0 : kHighlight;
+      if ((s & 0x0F) == 15)
+        intensity = kShadow;
+      else
+        intensity = shadowed ? 0 : kHighlight;
     }
     out[i] = uint16_t((has_plane ? colour(chosen) : background) | intensity);
   }

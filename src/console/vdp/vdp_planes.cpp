@@ -27,10 +27,17 @@ void Vdp::render_plane(bool plane_b, int line, int first_x, int row_start, int c
   unsigned hscroll_table = unsigned(regs[13] << 10) & 0xFFFF;
   unsigned entry_offset = 0;
   switch (regs[11] & 3) {
-    case 1: entry_offset = unsigned(line & 7) * 4; break;
-    case 2: entry_offset = unsigned(line & ~7) * 4; break;
-    case 3: entry_offset = unsigned(line) * 4; break;
-    default: break;
+    case 1:
+      entry_offset = unsigned(line & 7) * 4;
+      break;
+    case 2:
+      entry_offset = unsigned(line & ~7) * 4;
+      break;
+    case 3:
+      entry_offset = unsigned(line) * 4;
+      break;
+    default:
+      break;
   }
   int hscroll = vdp_tiles::read_word(vram, hscroll_table + entry_offset + (plane_b ? 2 : 0)) & 0x3FF;
 

@@ -105,7 +105,8 @@ void Vdp::render_sprites(int line, int wide_px, int row_width) {
         sprite.v_cells = v_cells;
         sprite.cells = sprite_limit ? std::min(h_cells, (budget - used + 7) / 8) : h_cells;
         sprite.mark = sprite_mark_hook && sprite_mark_hook(hook_user, index) ? 1 : 0;
-        int64_t hook_shift = sprite_shift_hook ? sprite_shift_hook(hook_user, index, attribute, raw_x, raw_y) : 0;
+        int64_t hook_shift =
+            sprite_shift_hook ? sprite_shift_hook(hook_user, index, attribute, raw_x, raw_y) : 0;
         int64_t motion = rendering_inbetween ? inbetween_sprite_dx[index] : 0;
         int x = limit_shift(raw_x - 128 + limit_shift(hook_shift) - shift + motion);
         draw_sprite_cells(sprite, x, wide_px, row_width);

@@ -2,7 +2,8 @@
 #include "console/vdp/vdp.h"
 
 int Vdp::line_cycles() const {
-  int64_t p = bus.line_cycles ? bus.line_cycles(bus.user) : current_time - int64_t(current_line) * kLineCycles;
+  int64_t p =
+      bus.line_cycles ? bus.line_cycles(bus.user) : current_time - int64_t(current_line) * kLineCycles;
   if (p < 0) return 0;
   if (p >= kLineCycles) return kLineCycles - 1;
   return int(p);
