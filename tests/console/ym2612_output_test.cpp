@@ -2,6 +2,7 @@
 // from the log-sine and exponent tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -206,4 +207,32 @@ TEST(Ym2612Output, ChannelPeaksFeedTheMeters) {
   EXPECT_EQ(peaks[0], 0);
   ym.take_channel_peaks(peaks);
   EXPECT_EQ(peaks[2], 0);
+}
+
+TEST(Ym2612Output, VibratoSwingsThePhaseStepAroundTheNote) {
+  // fnum 1083 has bits 4, 5 and 10 set: at depth 7 the deepest offset is
+  // 1 + 3 + 4 * 24 = 100 on the doubled frequency number, so the step swings
+  // between (2166 - 100) << 2 and (2166 + 100) << 2 around 8664.
+  Ym2612 ym;
+  Voice v;
+  play(ym, 0, v);
+  ym.write_register(0xB4, 0xC7);
+  ym.write_register(0x22, 0x0F);  // LFO rate 7: a step every 5 samples
+  const YmOperator& op = ym.state().channels[0].ops[0];
+  int32_t out[2];
+  ym.render(1, out);
+  int64_t total = 0;
+  uint32_t lowest = ~0u, highest = 0;
+  const int cycle = 128 * 5;
+  for (int i = 0; i < cycle; ++i) {
+    uint32_t before = op.phase;
+    ym.render(1, out);
+    uint32_t step = (op.phase - before) & 0xFFFFF;
+    lowest = std::min(lowest, step);
+    highest = std::max(highest, step);
+    total += step;
+  }
+  EXPECT_EQ(lowest, 2066u << 2);
+  EXPECT_EQ(highest, 2266u << 2);
+  EXPECT_EQ(total, int64_t{8664} * cycle);
 }
