@@ -29,6 +29,7 @@ void Ym2612::reset_ym() {
   }
   state_.g.dirty_channels = 0x3F;
   state_.g.am_value = 126;
+  latched_register_ = 0;
 }
 
 void Ym2612::write_port(int port, uint8_t value) {
