@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> out;
     // A few members directly; the finder below covers the budgeted scan.
     for (size_t i = 0; i < entries.size() && i < 8; ++i) {
-      if (extract_zip_entry(file, entries[i], out) == ZipExtractResult::kOk && out.size() != entries[i].uncompressed_size)
+      if (extract_zip_entry(file, entries[i], out) == ZipExtractResult::kOk &&
+          out.size() != entries[i].uncompressed_size)
         __builtin_trap();
     }
   }

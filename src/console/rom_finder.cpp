@@ -180,8 +180,8 @@ std::string describe_rom(const std::vector<uint8_t>& image) {
   return fallback;
 }
 
-bool check_rom_file(const std::vector<KnownRom>& known, std::vector<RomMatch>& results, const std::string& path,
-                    const std::vector<uint8_t>& bytes) {
+bool check_rom_file(const std::vector<KnownRom>& known, std::vector<RomMatch>& results,
+                    const std::string& path, const std::vector<uint8_t>& bytes) {
   results.resize(known.size());
   std::vector<std::vector<uint8_t>> images = rom_candidates(bytes);
   for (std::vector<uint8_t>& image : images) {

@@ -20,10 +20,10 @@ struct KnownRom {
 
 struct RomMatch {
   bool found = false;
-  std::string path;            // the file, or the .zip that held it (UTF-8)
-  std::vector<uint8_t> data;   // the image, de-interleaved when needed
-  std::string near_path;       // a file that names this game but has another CRC
-  std::string near_text;       // what that file seems to be, e.g. "the European version"
+  std::string path;           // the file, or the .zip that held it (UTF-8)
+  std::vector<uint8_t> data;  // the image, de-interleaved when needed
+  std::string near_path;      // a file that names this game but has another CRC
+  std::string near_text;      // what that file seems to be, e.g. "the European version"
 };
 
 // One file of a search folder, as listed.
@@ -52,8 +52,8 @@ void find_roms(const std::vector<KnownRom>& known, std::vector<RomMatch>& result
                const std::vector<RomFileInfo>& files, const RomFileOpener& open);
 
 // Checks one file's bytes against the known ROMs; true when one was found.
-bool check_rom_file(const std::vector<KnownRom>& known, std::vector<RomMatch>& results, const std::string& path,
-                    const std::vector<uint8_t>& bytes);
+bool check_rom_file(const std::vector<KnownRom>& known, std::vector<RomMatch>& results,
+                    const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Work limits per archive: the exact-match pass and the speculative pass
 // that looks for other releases.

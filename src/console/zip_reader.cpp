@@ -18,7 +18,9 @@ constexpr size_t kLocalHeaderBytes = 30;
 constexpr size_t kInflateChunkBytes = 64 * 1024;
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // Finds the end-of-directory record, preferring the last one whose comment
 // length fits the file (a signature can also appear inside a comment).
@@ -141,7 +143,8 @@ ZipExtractResult extract_zip_entry(ByteSource& file, const ZipEntry& entry, std:
   const uint64_t data_offset =
       uint64_t(entry.local_header_offset) + kLocalHeaderBytes + le16(local + 26) + le16(local + 28);
   const uint64_t file_size = file.size();
-  if (data_offset > file_size || entry.compressed_size > file_size - data_offset) return ZipExtractResult::kCorrupt;
+  if (data_offset > file_size || entry.compressed_size > file_size - data_offset)
+    return ZipExtractResult::kCorrupt;
 
   if (entry.method == 0) {
     if (entry.compressed_size != entry.uncompressed_size) return ZipExtractResult::kCorrupt;

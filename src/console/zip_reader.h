@@ -42,9 +42,9 @@ struct ZipEntry {
   uint16_t flags = 0;
 };
 
-constexpr uint64_t kZipTailBytes = 65557;             // end record plus the longest comment
+constexpr uint64_t kZipTailBytes = 65557;  // end record plus the longest comment
 constexpr uint64_t kZipMaxDirectoryBytes = 16u << 20;
-constexpr uint32_t kZipMaxMemberBytes = 0x4000000;    // 64 MiB, either size
+constexpr uint32_t kZipMaxMemberBytes = 0x4000000;  // 64 MiB, either size
 
 // Lists the archive's file members (folders left out). False when the
 // archive is malformed in any way; `entries` is then empty.

@@ -110,7 +110,8 @@ std::optional<std::vector<DirEntry>> try_list_folder(const fs::path& folder) {
     entries.push_back(std::move(entry));
   }
   if (error) return std::nullopt;
-  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  std::sort(entries.begin(), entries.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;
 }
 

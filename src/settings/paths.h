@@ -13,9 +13,9 @@
 namespace fs = std::filesystem;
 
 struct DirEntry {
-  std::string name;          // UTF-8
+  std::string name;  // UTF-8
   uint64_t size = 0;
-  uint64_t write_time = 0;   // nanoseconds of the file system's clock
+  uint64_t write_time = 0;  // nanoseconds of the file system's clock
   bool is_directory = false;
 };
 

@@ -14,7 +14,8 @@ void find_roms_in_folders(const std::vector<KnownRom>& known, std::vector<RomMat
       files.push_back({path_to_utf8(join(folder, entry.name)), entry.name, entry.size});
     }
   }
-  find_roms(known, results, files, [](const RomFileInfo& info) { return open_file_source(utf8_to_path(info.path)); });
+  find_roms(known, results, files,
+            [](const RomFileInfo& info) { return open_file_source(utf8_to_path(info.path)); });
 }
 
 void find_roms(const std::vector<KnownRom>& known, std::vector<RomMatch>& results) {

@@ -12,10 +12,10 @@ constexpr int kButtons = 8;  // up, down, left, right, a, b, c, start
 constexpr int kHotkeys = 6;  // fast_forward, rewind, menu, quick_save, quick_load, screenshot
 
 // Names used after "key_" and "pad_" in the file, in binding order.
-inline constexpr std::array<const char*, kButtons> kButtonNames = {"up",    "down", "left", "right",
-                                                                   "a",     "b",    "c",    "start"};
-inline constexpr std::array<const char*, kHotkeys> kHotkeyNames = {"fast_forward", "rewind",     "menu",
-                                                                   "quick_save",   "quick_load", "screenshot"};
+inline constexpr std::array<const char*, kButtons> kButtonNames = {"up", "down", "left", "right",
+                                                                   "a",  "b",    "c",    "start"};
+inline constexpr std::array<const char*, kHotkeys> kHotkeyNames = {
+    "fast_forward", "rewind", "menu", "quick_save", "quick_load", "screenshot"};
 
 // Default bindings. Keys are virtual-key codes: player 1 on the arrows, Z X C
 // and Enter, player 2 on I K J L, U O P and Backspace.
@@ -36,31 +36,31 @@ struct Settings {
   // [video]
   bool fullscreen = true;
   std::string monitor;
-  int window_scale = 3;    // 1..8
+  int window_scale = 3;  // 1..8
   bool vsync = true;
-  int filter = 1;          // 0..4
-  int widescreen = 2;      // 0..4
-  int aspect = 0;          // 0..2
+  int filter = 1;      // 0..4
+  int widescreen = 2;  // 0..4
+  int aspect = 0;      // 0..2
   bool integer_scale = false;
-  int color = 0;           // 0..7
-  int brightness = 0;      // -50..50
-  int saturation = 0;      // -100..100
-  int gamma = 0;           // -50..50
+  int color = 0;       // 0..7
+  int brightness = 0;  // -50..50
+  int saturation = 0;  // -100..100
+  int gamma = 0;       // -50..50
   bool no_sprite_limit = true;
   bool hud_anchor = true;
   bool show_fps = false;
   bool black_frames = false;
   bool high_frame_rate = false;
-  int cpu_speed = 100;     // 100..400
+  int cpu_speed = 100;  // 100..400
   bool plw_spawn_fix = false;
   std::string slang_preset;
   // [audio]
-  int volume = 80;             // 0..100
-  int music_volume = 100;      // 0..100, kept in the file only
-  int soundtrack_volume = 70;  // 0..100
+  int volume = 80;                                       // 0..100
+  int music_volume = 100;                                // 0..100, kept in the file only
+  int soundtrack_volume = 70;                            // 0..100
   std::map<std::string, std::string> soundtrack_choice;  // game id -> pack name
-  std::map<std::string, int> variant_choice;              // game id -> 0..7
-  int audio_filter = 1;        // 0..2
+  std::map<std::string, int> variant_choice;             // game id -> 0..7
+  int audio_filter = 1;                                  // 0..2
   bool ladder_effect = true;
   // [input1], [input2]
   std::array<std::array<int, kButtons>, kPlayers> keys = kDefaultKeys;

@@ -15,7 +15,9 @@ std::string_view trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 // The leading decimal number, 0 when there is none; saturates instead of
 // overflowing.
@@ -72,11 +74,11 @@ bool apply_field(Settings& s, std::string_view section, std::string_view key, st
   for (const SettingsField& field : kSettingsFields) {
     if (field.section != section || field.key != key) continue;
     if (auto flag = std::get_if<bool Settings::*>(&field.target)) {
-      s.**flag = leading_bool(value);
+      s.** flag = leading_bool(value);
     } else if (auto range = std::get_if<IntRange>(&field.target)) {
       s.*(range->field) = std::clamp(leading_int(value), range->min, range->max);
     } else if (auto text = std::get_if<std::string Settings::*>(&field.target)) {
-      s.**text = std::string(value);
+      s.** text = std::string(value);
     }
     return true;
   }
@@ -126,14 +128,17 @@ void apply_line(Settings& s, std::string_view section, std::string_view key, std
     return;
   }
   if (section.size() > kCheatsPrefix.size() && starts_with(section, kCheatsPrefix)) {
-    if (!key.empty()) s.cheats[std::string(section.substr(kCheatsPrefix.size()))][std::string(key)] = leading_bool(value);
+    if (!key.empty())
+      s.cheats[std::string(section.substr(kCheatsPrefix.size()))][std::string(key)] = leading_bool(value);
     return;
   }
   if (apply_field(s, section, key, value)) return;
   if (section == "audio" && key.size() > kSoundtrackPrefix.size() && starts_with(key, kSoundtrackPrefix)) {
     s.soundtrack_choice[std::string(key.substr(kSoundtrackPrefix.size()))] = std::string(value);
-  } else if (section == "launcher" && key.size() > kVariantPrefix.size() && starts_with(key, kVariantPrefix)) {
-    s.variant_choice[std::string(key.substr(kVariantPrefix.size()))] = std::clamp(leading_int(value), 0, kVariantMax);
+  } else if (section == "launcher" && key.size() > kVariantPrefix.size() &&
+             starts_with(key, kVariantPrefix)) {
+    s.variant_choice[std::string(key.substr(kVariantPrefix.size()))] =
+        std::clamp(leading_int(value), 0, kVariantMax);
   }
 }
 

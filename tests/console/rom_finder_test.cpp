@@ -87,9 +87,16 @@ TEST(HeaderMatches, NormalisedNamesAgainstPatterns) {
     const char* pattern;
     bool expected;
   } cases[] = {
-      {"GLOAM", true},         {"THEGLOAM2", true},  {"OTHER|GLOAM", true},        {"=SHADOWOFTHEGLOAM2", true},
-      {"=SHADOWOFTHEGLOAM", false}, {"PLUNDER", false}, {"", false},             {"|", false},
-      {"=", false},            {"gloam", true},
+      {"GLOAM", true},
+      {"THEGLOAM2", true},
+      {"OTHER|GLOAM", true},
+      {"=SHADOWOFTHEGLOAM2", true},
+      {"=SHADOWOFTHEGLOAM", false},
+      {"PLUNDER", false},
+      {"", false},
+      {"|", false},
+      {"=", false},
+      {"gloam", true},
   };
   for (const Case& c : cases) EXPECT_EQ(header_matches(rom, c.pattern), c.expected) << c.pattern;
 
@@ -135,8 +142,8 @@ TEST(FindRoms, FindsPlainInterleavedAndZippedImages) {
   const std::vector<uint8_t> stored = make_rom(0x20000, 12);
   const std::vector<uint8_t> deflated = make_rom(0x60000, 13);
   const std::vector<uint8_t> zipped_smd = make_rom(0x20000, 14);
-  const std::vector<KnownRom> known = {known_for(plain), known_for(smd), known_for(stored), known_for(deflated),
-                                       known_for(zipped_smd)};
+  const std::vector<KnownRom> known = {known_for(plain), known_for(smd), known_for(stored),
+                                       known_for(deflated), known_for(zipped_smd)};
   MemoryFolder folder;
   folder.add("notes.txt", {'h', 'i'});
   folder.add("a.bin", plain);
@@ -263,7 +270,8 @@ TEST(FindRoms, AbusiveArchivesCostABoundedAmountOfWork) {
     SCOPED_TRACE(c.what);
     ZipLayout layout;
     std::vector<uint8_t> zip = make_zip({{"x.bin", std::vector<uint8_t>(c.member_size, 0x11), 8}}, &layout);
-    const std::vector<uint8_t> record(zip.begin() + layout.directory_records[0], zip.begin() + layout.end_record);
+    const std::vector<uint8_t> record(zip.begin() + layout.directory_records[0],
+                                      zip.begin() + layout.end_record);
     const std::vector<uint8_t> end(zip.begin() + layout.end_record, zip.end());
     zip.resize(layout.directory_records[0]);
     const int copies = 5000;

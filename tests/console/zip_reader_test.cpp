@@ -65,12 +65,14 @@ TEST(ZipReader, RefusesMalformedDirectories) {
       {"bad record signature", [](auto& z, auto& l) { put_le32(z, l.directory_records[1], 0x12345678); }},
       {"more entries than records", [](auto& z, auto& l) { put_le16(z, l.end_record + 10, 3); }},
       {"name runs past directory", [](auto& z, auto& l) { put_le16(z, l.directory_records[1] + 28, 500); }},
-      {"comment runs past directory", [](auto& z, auto& l) { put_le16(z, l.directory_records[0] + 32, 0xFFFF); }},
+      {"comment runs past directory",
+       [](auto& z, auto& l) { put_le16(z, l.directory_records[0] + 32, 0xFFFF); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ZipLayout layout;
-    std::vector<uint8_t> zip = make_zip({{"a.txt", text_bytes("one"), 0}, {"b.txt", text_bytes("two"), 8}}, &layout);
+    std::vector<uint8_t> zip =
+        make_zip({{"a.txt", text_bytes("one"), 0}, {"b.txt", text_bytes("two"), 8}}, &layout);
     c.damage(zip, layout);
     MemoryByteSource file(zip);
     std::vector<ZipEntry> entries;
@@ -92,22 +94,26 @@ TEST(ZipReader, ChecksEveryMemberAgainstTheFile) {
   const Case cases[] = {
       {"encrypted", 0, [](ZipEntry& e) { e.flags |= 1; }, none, ZipExtractResult::kRefused},
       {"other method", 8, [](ZipEntry& e) { e.method = 12; }, none, ZipExtractResult::kRefused},
-      {"over 64 MiB", 8, [](ZipEntry& e) { e.uncompressed_size = 0x4000001; }, none, ZipExtractResult::kRefused},
+      {"over 64 MiB", 8, [](ZipEntry& e) { e.uncompressed_size = 0x4000001; }, none,
+       ZipExtractResult::kRefused},
       {"local header past the end", 8, [](ZipEntry& e) { e.local_header_offset = 0xFFFFFFF0; }, none,
        ZipExtractResult::kCorrupt},
       {"bad local signature", 8, none, [](auto& z, auto& l) { put_le32(z, l.local_offsets[0], 0); },
        ZipExtractResult::kCorrupt},
       {"local extra runs past the end", 8, none,
        [](auto& z, auto& l) { put_le16(z, l.local_offsets[0] + 28, 0xFFFF); }, ZipExtractResult::kCorrupt},
-      {"truncated member", 8, [](ZipEntry& e) { e.compressed_size += 1000000; }, none, ZipExtractResult::kCorrupt},
+      {"truncated member", 8, [](ZipEntry& e) { e.compressed_size += 1000000; }, none,
+       ZipExtractResult::kCorrupt},
       {"stream cut short", 8, [](ZipEntry& e) { e.compressed_size /= 2; }, none, ZipExtractResult::kCorrupt},
-      {"stored sizes differ", 0, [](ZipEntry& e) { e.uncompressed_size -= 1; }, none, ZipExtractResult::kCorrupt},
+      {"stored sizes differ", 0, [](ZipEntry& e) { e.uncompressed_size -= 1; }, none,
+       ZipExtractResult::kCorrupt},
       {"inflates to more than claimed", 8, [](ZipEntry& e) { e.uncompressed_size = 100; }, none,
        ZipExtractResult::kCorrupt},
       {"inflates to less than claimed", 8, [](ZipEntry& e) { e.uncompressed_size += 1; }, none,
        ZipExtractResult::kCorrupt},
       {"crc differs", 0, [](ZipEntry& e) { e.crc ^= 1; }, none, ZipExtractResult::kCorrupt},
-      {"garbage stream", 8, none, [](auto& z, auto& l) { std::fill_n(z.begin() + l.data_offsets[0], 64, 0xFF); },
+      {"garbage stream", 8, none,
+       [](auto& z, auto& l) { std::fill_n(z.begin() + l.data_offsets[0], 64, 0xFF); },
        ZipExtractResult::kCorrupt},
   };
   for (const Case& c : cases) {

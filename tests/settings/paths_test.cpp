@@ -24,9 +24,11 @@ TEST(Paths, SearchFoldersLeaveOutSecondSpellings) {
   using Folders = std::vector<fs::path>;
   EXPECT_EQ(make_search_folders(program, program), (Folders{program, program / "roms"}));
   EXPECT_EQ(make_search_folders(program, temp.path() / "link"), (Folders{program, program / "roms"}));
-  EXPECT_EQ(make_search_folders(program, other / "."), (Folders{program, program / "roms", other / ".", other / "./roms"}));
+  EXPECT_EQ(make_search_folders(program, other / "."),
+            (Folders{program, program / "roms", other / ".", other / "./roms"}));
   // The current folder being the program's "roms" folder adds only its own "roms".
-  EXPECT_EQ(make_search_folders(program, program / "roms"), (Folders{program, program / "roms", program / "roms/roms"}));
+  EXPECT_EQ(make_search_folders(program, program / "roms"),
+            (Folders{program, program / "roms", program / "roms/roms"}));
 }
 
 TEST(Paths, DataFolderFallsBackToThePerUserFolder) {
@@ -120,9 +122,11 @@ TEST(Utf8, ConvertsBothWaysAndReplacesMalformedBytes) {
     std::string bad;
     std::u16string wide;
   } cases[] = {
-      {"a\xFF" "b", u"a\uFFFDb"},
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},
       {"\xC3", u"\uFFFD"},
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},           // overlong "/"
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong "/"
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
   };

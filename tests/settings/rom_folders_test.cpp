@@ -32,12 +32,13 @@ TEST(RomFolders, FindsEveryKindOfImageOnDisk) {
   ASSERT_TRUE(write_file(roms / "packed.ZIP", make_zip({{"p.md", deflated, 8}})));
   ASSERT_TRUE(write_file(roms / "euro.bin", make_rom(0x20000, 6, {"STARWICK", "E  ", "-00"})));
 
-  const std::vector<KnownRom> known = {known_for(plain), known_for(smd), known_for(stored), known_for(deflated),
-                                       known_for(missing, "STARWICK")};
+  const std::vector<KnownRom> known = {known_for(plain), known_for(smd), known_for(stored),
+                                       known_for(deflated), known_for(missing, "STARWICK")};
   std::vector<RomMatch> results;
   find_roms_in_folders(known, results, make_search_folders(program, program));
   ASSERT_EQ(results.size(), 5u);
-  const fs::path paths[] = {program / "game.bin", roms / "game.smd", roms / "stored.zip", roms / "packed.ZIP"};
+  const fs::path paths[] = {program / "game.bin", roms / "game.smd", roms / "stored.zip",
+                            roms / "packed.ZIP"};
   const std::vector<uint8_t>* images[] = {&plain, &smd, &stored, &deflated};
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);

@@ -15,13 +15,15 @@ const char kDefaultFile[] =
     "integer_scale=0\ncolor=0\nbrightness=0\nsaturation=0\ngamma=0\nno_sprite_limit=1\nhud_anchor=1\n"
     "show_fps=0\nblack_frames=0\ncpu_speed=100\nplw_spawn_fix=0\nhigh_frame_rate=0\nslang_preset=\n"
     "\n[audio]\nvolume=80\nmusic_volume=100\nfilter=1\nladder_effect=1\nsoundtrack_volume=70\n"
-    "\n[input1]\nkey_up=38\nkey_down=40\nkey_left=37\nkey_right=39\nkey_a=90\nkey_b=88\nkey_c=67\nkey_start=13\n"
+    "\n[input1]\nkey_up=38\nkey_down=40\nkey_left=37\nkey_right=39\nkey_a=90\nkey_b=88\nkey_c=67\nkey_start="
+    "13\n"
     "pad_up=0x1\npad_down=0x2\npad_left=0x4\npad_right=0x8\npad_a=0x40\npad_b=0x10\npad_c=0x20\n"
     "pad_start=0x2000\npad_index=-1\nstick_as_dpad=1\nmenu_confirm_right=0\nother_controllers=1\n"
     "key_fast_forward=9\npad_fast_forward=0x800\nkey_rewind=82\npad_rewind=0x400\nkey_menu=27\n"
     "pad_menu=0x1000\nkey_quick_save=116\npad_quick_save=0x0\nkey_quick_load=120\npad_quick_load=0x0\n"
     "key_screenshot=123\npad_screenshot=0x0\n"
-    "\n[input2]\nkey_up=73\nkey_down=75\nkey_left=74\nkey_right=76\nkey_a=85\nkey_b=79\nkey_c=80\nkey_start=8\n"
+    "\n[input2]\nkey_up=73\nkey_down=75\nkey_left=74\nkey_right=76\nkey_a=85\nkey_b=79\nkey_c=80\nkey_start="
+    "8\n"
     "pad_up=0x1\npad_down=0x2\npad_left=0x4\npad_right=0x8\npad_a=0x40\npad_b=0x10\npad_c=0x20\n"
     "pad_start=0x2000\npad_index=-1\n"
     "\n[general]\nlast_game=\nfast_forward=1\nrewind=1\nachievements=1\n"
@@ -42,15 +44,18 @@ TEST(SettingsFile, DefaultsAreWrittenAsLaidOutAndReadBack) {
 TEST(SettingsFile, HandWrittenFileWithEveryKey) {
   const std::string text =
       "# written by hand\r\n"
-      "[video]\r\n fullscreen = 0 \r\nmonitor= Dell U2720Q (2) \nwindow_scale=5\nvsync=0\nfilter=3\nwidescreen=4\n"
+      "[video]\r\n fullscreen = 0 \r\nmonitor= Dell U2720Q (2) "
+      "\nwindow_scale=5\nvsync=0\nfilter=3\nwidescreen=4\n"
       "aspect=2\ninteger_scale=1\ncolor=6\nbrightness=-20\nsaturation=35\ngamma=12\nno_sprite_limit=0\n"
       "hud_anchor=0\nshow_fps=1\nblack_frames=1\nhigh_frame_rate=1\ncpu_speed=250\nplw_spawn_fix=1\n"
       "slang_preset=shaders/crt/crt-royale.slangp\n"
       "[audio]\nvolume=55\nmusic_volume=44\nfilter=2\nladder_effect=0\nsoundtrack_volume=33\n"
       "soundtrack_glh=Orchestral Pack\nsoundtrack_=ignored\n"
-      "[input1]\nkey_up=87\nkey_down=83\nkey_left=65\nkey_right=68\nkey_a=74\nkey_b=75\nkey_c=76\nkey_start=32\n"
+      "[input1]\nkey_up=87\nkey_down=83\nkey_left=65\nkey_right=68\nkey_a=74\nkey_b=75\nkey_c=76\nkey_start="
+      "32\n"
       "pad_up=0x100000\npad_down=0x200000\npad_left=0x400000\npad_right=0x800000\npad_a=16\npad_b=040\n"
-      "pad_c=0X80\npad_start=0x1000\npad_index=2\nstick_as_dpad=0\nmenu_confirm_right=1\nother_controllers=0\n"
+      "pad_c=0X80\npad_start=0x1000\npad_index=2\nstick_as_dpad=0\nmenu_confirm_right=1\nother_controllers="
+      "0\n"
       "key_fast_forward=70\npad_fast_forward=0x200\nkey_rewind=66\npad_rewind=0x100\nkey_menu=81\n"
       "pad_menu=0x10000\nkey_quick_save=117\npad_quick_save=0x4000\nkey_quick_load=118\n"
       "pad_quick_load=0x8000\nkey_screenshot=119\npad_screenshot=0x80\n"
@@ -105,7 +110,9 @@ TEST(SettingsFile, OutOfRangeAndGarbageValues) {
       {"[audio]\nvolume=101", [](auto& s) { return s.volume == 100; }},
       {"[audio]\nfilter=9", [](auto& s) { return s.audio_filter == 2 && s.filter == 1; }},
       {"[launcher]\nvariant_plw=-4\nvariant_stk=40\nvariant_=3",
-       [](auto& s) { return s.variant_choice == std::map<std::string, int>{{"plw", 0}, {"stk", 7}}; }},
+       [](auto& s) {
+         return s.variant_choice == std::map<std::string, int>{{"plw", 0}, {"stk", 7}};
+       }},
       {"[launcher]\nmenu_style=2", [](auto& s) { return s.menu_style == 1; }},
       {"[input1]\npad_index=-5", [](auto& s) { return s.pad_index[0] == -1; }},
       {"[input2]\npad_index=8", [](auto& s) { return s.pad_index[1] == 7; }},
@@ -116,14 +123,19 @@ TEST(SettingsFile, OutOfRangeAndGarbageValues) {
       {"[input1]\npad_a=-1", [](auto& s) { return s.pads[0][4] == 0; }},
       {"[input1]\nkey_a=-7", [](auto& s) { return s.keys[0][4] == 0; }},
       {"[input1]\nkey_a=256", [](auto& s) { return s.keys[0][4] == 90; }},
-      {"[input2]\nkey_menu=5\nstick_as_dpad=0", [](auto& s) { return s.hotkey_keys[2] == 27 && s.stick_as_dpad; }},
+      {"[input2]\nkey_menu=5\nstick_as_dpad=0",
+       [](auto& s) { return s.hotkey_keys[2] == 27 && s.stick_as_dpad; }},
       {"[Video]\nwindow_scale=5", [](auto& s) { return s.window_scale == 3; }},
       {"[ video \nwindow_scale=5", [](auto& s) { return s.window_scale == 5; }},
       {"window_scale=5", [](auto& s) { return s.window_scale == 3; }},
-      {"[video]\nwindow_scale 5\n=4\nwindow_scale=6\nwindow_scale=7", [](auto& s) { return s.window_scale == 7; }},
+      {"[video]\nwindow_scale 5\n=4\nwindow_scale=6\nwindow_scale=7",
+       [](auto& s) { return s.window_scale == 7; }},
       {"[video]\n;window_scale=5\n#window_scale=6", [](auto& s) { return s.window_scale == 3; }},
       {"[cheats.]\nx=1\n[cheats.glh]\n=1\nsome cheat = 2 ",
-       [](auto& s) { return s.cheats == std::map<std::string, std::map<std::string, bool>>{{"glh", {{"some cheat", true}}}}; }},
+       [](auto& s) {
+         return s.cheats ==
+                std::map<std::string, std::map<std::string, bool>>{{"glh", {{"some cheat", true}}}};
+       }},
   };
   for (const Case& c : cases) EXPECT_TRUE(c.holds(parsed(c.text))) << c.text;
 }
@@ -153,9 +165,11 @@ TEST(SettingsFile, SaveLoadSaveIsByteIdentical) {
   s.slang_preset = "  padded\t";
   s.brightness = -7;
   s.pads[1][3] = 0xABCDEF01;
-  s.soundtrack_choice = {{"glh", "Pack One"}, {"plw", ""}, {"stk", "\n"}, {"bad=id", "x"}, {"ok", "Pack=Two"}};
+  s.soundtrack_choice = {
+      {"glh", "Pack One"}, {"plw", ""}, {"stk", "\n"}, {"bad=id", "x"}, {"ok", "Pack=Two"}};
   s.variant_choice = {{"plw", 1}, {"", 2}, {";c", 3}};
-  s.cheats = {{"glh", {{"lives", true}, {"bad\nname", true}, {"[x", false}}}, {"plw", {}}, {"b]ad", {{"a", true}}}};
+  s.cheats = {
+      {"glh", {{"lives", true}, {"bad\nname", true}, {"[x", false}}}, {"plw", {}}, {"b]ad", {{"a", true}}}};
   s.last_game = "plw";
   s.checked_on = "2024-06-30";
 
