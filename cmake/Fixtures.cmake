@@ -19,12 +19,13 @@ function(qc_m68k_fixture source)
   set(elf ${QC_FIXTURE_DIR}/${name}.elf)
   set(bin ${QC_FIXTURE_DIR}/${name}.bin)
   get_filename_component(src_dir ${source} DIRECTORY)
+  file(GLOB includes ${src_dir}/*.inc)
   add_custom_command(
     OUTPUT ${bin}
     COMMAND ${M68K_AS} -m68000 --register-prefix-optional -I ${src_dir} -o ${obj} ${source}
     COMMAND ${M68K_LD} -Ttext=0 -e 0 -o ${elf} ${obj}
     COMMAND ${M68K_OBJCOPY} -O binary -j .text ${elf} ${bin}
-    DEPENDS ${source}
+    DEPENDS ${source} ${includes}
     COMMENT "Assembling 68000 fixture ${name}"
     VERBATIM)
   set_property(GLOBAL APPEND PROPERTY QC_FIXTURE_FILES ${bin})
@@ -37,11 +38,12 @@ function(qc_z80_fixture source)
   set(obj ${QC_FIXTURE_DIR}/${name}.z80.o)
   set(bin ${QC_FIXTURE_DIR}/${name}.z80)
   get_filename_component(src_dir ${source} DIRECTORY)
+  file(GLOB includes ${src_dir}/*.inc)
   add_custom_command(
     OUTPUT ${bin}
     COMMAND ${Z80_AS} -I ${src_dir} -o ${obj} ${source}
     COMMAND ${Z80_OBJCOPY} -O binary -j .text ${obj} ${bin}
-    DEPENDS ${source}
+    DEPENDS ${source} ${includes}
     COMMENT "Assembling Z80 fixture ${name}"
     VERBATIM)
   set_property(GLOBAL APPEND PROPERTY QC_FIXTURE_FILES ${bin})

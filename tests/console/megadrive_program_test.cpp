@@ -87,9 +87,13 @@ TEST(MachineInterrupts, MaskDecidesWhichLevelsAreTaken) {
   p.frames(1);
   EXPECT_EQ(p.count(kVectorLevel6), 0u);
 
+  // The interrupt left pending while masked is taken as soon as the mask
+  // opens, then one more arrives per frame.
   p.set_ram16(kIdleSr, 0x2500);
-  p.frames(2);
+  p.frames(1);
   EXPECT_EQ(p.count(kVectorLevel6), 2u);
+  p.frames(1);
+  EXPECT_EQ(p.count(kVectorLevel6), 3u);
   EXPECT_EQ(p.count(kVectorLevel4), 0u);
   EXPECT_EQ(p.handler_sr(kVectorLevel6) & 0xFF00, 0x2600);
   EXPECT_EQ(p.stacked_sr(kVectorLevel6) & 0xFF00, 0x2500);
@@ -147,7 +151,7 @@ TEST(MachineInterrupts, OverclockRunsMoreInstructionsButTheSameAudio) {
 
 TEST(MachineExceptions, EachFaultTakesItsVectorWithTheRightReturnAddress) {
   Program p("exceptions");
-  p.frames(2);
+  p.frames(1);
   ASSERT_TRUE(p.finished());
   struct Case {
     int vector;
