@@ -1,0 +1,15 @@
+#include "games/unpatched_game.h"
+
+#include "console/megadrive.h"
+
+void apply_unpatched_config(MegaDrive& md) {
+  md.apply_rom_patches({});
+  md.clear_exec_hooks();
+  md.vdp.wide_sprite_x = 0;
+  md.vdp.sprite_shift_hook = nullptr;
+  md.vdp.sprite_copy_hook = nullptr;
+  md.vdp.sprite_mark_hook = nullptr;
+  md.vdp.line_fix_hook = nullptr;
+}
+
+bool unpatched_config_safe(const MegaDrive& md) { return md.rom_patches_safe({}); }
