@@ -50,6 +50,12 @@ class MegaDrive {
   // Runs a game routine on the 68000 alone until it returns; true if it did.
   bool call_subroutine(uint32_t address);
 
+  // The whole evolving machine as one fixed-size little-endian blob, taken
+  // between frames. A blob that does not load leaves the machine untouched.
+  std::vector<uint8_t> save_state() const;
+  bool load_state(const uint8_t* data, size_t size);
+  bool load_state(const std::vector<uint8_t>& blob) { return load_state(blob.data(), blob.size()); }
+
   // Overclock: percentage 100..400 of the console's 68000 clock.
   void set_cpu_speed(int percent);
   int frame_lines() const { return pal ? kLinesPal : kLinesNtsc; }

@@ -26,6 +26,8 @@ class Ym2612 {
   // The chip record exactly as the machine state stores it.
   void save_record(uint8_t* out) const;
   void load_record(const uint8_t* in);
+  // Register number (0x000-0x1FF) the next data-port write goes to.
+  uint16_t latched_register() const { return latched_register_; }
 
   // Largest absolute output of each channel since the last call, for level
   // meters; clears the peaks.
