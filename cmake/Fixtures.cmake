@@ -32,17 +32,21 @@ function(qc_m68k_fixture source)
 endfunction()
 
 # qc_z80_fixture(<source.s>): produces fixtures/<name>.z80, a Z80 program
-# image loaded at Z80 address 0.
+# image loaded at Z80 address 0. The object is linked, not copied straight
+# out, because the assembler takes a misspelt label for an external symbol and
+# only the linker reports it instead of leaving a zero address in the image.
 function(qc_z80_fixture source)
   get_filename_component(name ${source} NAME_WE)
   set(obj ${QC_FIXTURE_DIR}/${name}.z80.o)
+  set(linked ${QC_FIXTURE_DIR}/${name}.z80.out)
   set(bin ${QC_FIXTURE_DIR}/${name}.z80)
   get_filename_component(src_dir ${source} DIRECTORY)
   file(GLOB includes ${src_dir}/*.inc)
   add_custom_command(
     OUTPUT ${bin}
     COMMAND ${Z80_AS} -I ${src_dir} -o ${obj} ${source}
-    COMMAND ${Z80_OBJCOPY} -O binary -j .text ${obj} ${bin}
+    COMMAND ${Z80_LD} -Ttext=0 -o ${linked} ${obj}
+    COMMAND ${Z80_OBJCOPY} -O binary -j .text ${linked} ${bin}
     DEPENDS ${source} ${includes}
     COMMENT "Assembling Z80 fixture ${name}"
     VERBATIM)
