@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "console/vdp/vdp_inbetween.h"
+
 struct VdpBus {
   void* user = nullptr;
   // Word at an even 24-bit DMA source address.
@@ -65,6 +67,11 @@ class Vdp {
 
   // Pictures (kRowStride codes per row); picture `index` 0 is the main one.
   uint16_t* picture_row(int index, int line);
+
+  // Forgets the frames that in-between pictures are derived from, so that the
+  // next frame's in-between pictures equal its main picture. Called by
+  // reset_vdp and after a machine state is loaded.
+  void clear_inbetween_history();
 
   VdpBus bus;
   int32_t cpu_divider = 1792;
@@ -147,26 +154,46 @@ class Vdp {
   void render_plane(bool plane_b, int line, int first_x, int row_start, int count, uint8_t* row);
   void render_window(int line, int first_x, int row_start, int count, uint8_t* row);
   void render_plane_a_and_window(int line, int wide_px, int row_width);
-  void render_sprites(int line, int wide_px, int row_width);
+  // Row indices [first, end) covered by the window on `line`; empty when first >= end.
+  void window_span(int line, int wide_px, int row_width, int& first, int& end) const;
+  // Horizontal scroll word of a plane for `line` (10 bits).
+  int plane_hscroll(bool plane_b, int line) const;
+  int plane_b_shift(int line) const;
+  // `margin` extra columns are drawn on each side of the row; the per-line
+  // limits still follow the row itself.
+  void render_sprites(int line, int wide_px, int row_width, int margin = 0);
   struct SpriteLine;
   void draw_sprite_cells(const SpriteLine& sprite, int x, int wide_px, int row_width);
   // View shift limited to a range where any larger shift looks the same, so
   // that position sums cannot overflow.
   int limited_view_shift() const;
   static int limit_shift(int64_t shift);
+  void apply_layer_mask(int row_width);
   void compose_row(uint16_t* out, int row_width);
   void finish_row(uint16_t* out, int wide_px, int row_width);
   uint16_t background_code() const { return cram[regs[7] & 0x3F] & 0x1FF; }
 
   // Seams for in-between pictures; they do nothing while one picture per
   // frame is produced.
-  void begin_inbetween_frame();
+  void begin_inbetween_frame(int pictures);
   void inbetween_line_blank(int line);
   void inbetween_line_done(int line);
-  void clear_inbetween_history();
+  void snapshot_sprites(inbetween::SpriteSnapshot& snapshot) const;
+  void copy_row_to_inbetween(int line, int pictures);
+  void render_inbetween_row(int line, int picture_index, const inbetween::PlaneOffsets& a,
+                            const inbetween::PlaneOffsets& b);
 
-  uint8_t row_a_[kRowStride] = {};
-  uint8_t row_b_[kRowStride] = {};
-  uint8_t row_s_[kRowStride] = {};
-  uint8_t row_mark_[kRowStride] = {};
+  // In-between lines are rendered this much wider on each side so that planes
+  // moved back along their motion have real pixels to show at the edges.
+  static constexpr int kInbetweenMargin = 32;
+  static constexpr int kLayerRow = kRowStride + 2 * kInbetweenMargin;
+
+  uint8_t row_a_[kLayerRow] = {};
+  uint8_t row_b_[kLayerRow] = {};
+  uint8_t row_s_[kLayerRow] = {};
+  uint8_t row_mark_[kLayerRow] = {};
+  // Plane rows of an in-between line, sampled at their offsets into row_a_/row_b_.
+  uint8_t scratch_a_[kLayerRow] = {};
+  uint8_t scratch_b_[kLayerRow] = {};
+  inbetween::History history_;
 };

@@ -15,15 +15,7 @@ int cells_for_code(int code) {
 
 }  // namespace
 
-void Vdp::render_plane(bool plane_b, int line, int first_x, int row_start, int count, uint8_t* row) {
-  if (count <= 0) return;
-  unsigned base = plane_b ? unsigned(regs[4] << 13) & 0xFFFF : unsigned(regs[2] & 0x38) << 10;
-  int width = cells_for_code(regs[16]);
-  int height = cells_for_code(regs[16] >> 4);
-  if (width == 64) height = std::min(height, 64);
-  if (width == 128) height = std::min(height, 32);
-  int width_mask = width * 8 - 1;
-
+int Vdp::plane_hscroll(bool plane_b, int line) const {
   unsigned hscroll_table = unsigned(regs[13] << 10) & 0xFFFF;
   unsigned entry_offset = 0;
   switch (regs[11] & 3) {
@@ -39,7 +31,18 @@ void Vdp::render_plane(bool plane_b, int line, int first_x, int row_start, int c
     default:
       break;
   }
-  int hscroll = vdp_tiles::read_word(vram, hscroll_table + entry_offset + (plane_b ? 2 : 0)) & 0x3FF;
+  return vdp_tiles::read_word(vram, hscroll_table + entry_offset + (plane_b ? 2 : 0)) & 0x3FF;
+}
+
+void Vdp::render_plane(bool plane_b, int line, int first_x, int row_start, int count, uint8_t* row) {
+  if (count <= 0) return;
+  unsigned base = plane_b ? unsigned(regs[4] << 13) & 0xFFFF : unsigned(regs[2] & 0x38) << 10;
+  int width = cells_for_code(regs[16]);
+  int height = cells_for_code(regs[16] >> 4);
+  if (width == 64) height = std::min(height, 64);
+  if (width == 128) height = std::min(height, 32);
+  int width_mask = width * 8 - 1;
+  int hscroll = plane_hscroll(plane_b, line);
 
   bool per_column = (regs[11] & 0x04) != 0;
   int last_column = h40() ? 19 : 15;

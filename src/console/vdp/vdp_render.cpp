@@ -17,7 +17,9 @@ uint16_t* Vdp::picture_row(int index, int line) {
 void Vdp::render_line(int line) {
   if (line < 0 || line >= kMaxRows) return;
   int pictures = std::clamp(pictures_per_frame, 1, 4);
-  if (pictures >= 2 && line == 0) begin_inbetween_frame();
+  // A frame after in-between pictures were made (or the history was cleared)
+  // still visits the frame start once, so that a later change is noticed.
+  if (line == 0 && (pictures >= 2 || history_.frame_pictures != 1)) begin_inbetween_frame(pictures);
 
   int wide_px = effective_wide();
   int row_width = console_width() + 2 * wide_px;
@@ -31,34 +33,27 @@ void Vdp::render_line(int line) {
   }
   output_height = active_lines();
 
-  int b_shift = line_shift_flag ? limit_shift(line_shifts[line]) : limited_view_shift();
-  render_plane(true, line, b_shift - wide_px, 0, row_width, row_b_);
+  render_plane(true, line, plane_b_shift(line) - wide_px, 0, row_width, row_b_);
   render_plane_a_and_window(line, wide_px, row_width);
   render_sprites(line, wide_px, row_width);
 
   if (line_fix_hook) line_fix_hook(hook_user, line, row_a_, row_b_, row_s_);
 
+  apply_layer_mask(row_width);
+  compose_row(out, row_width);
+  finish_row(out, wide_px, row_width);
+  if (pictures >= 2) inbetween_line_done(line);
+}
+
+int Vdp::plane_b_shift(int line) const {
+  return line_shift_flag ? limit_shift(line_shifts[line]) : limited_view_shift();
+}
+
+void Vdp::apply_layer_mask(int row_width) {
   if (!(layer_mask & 1)) std::memset(row_a_, 0, size_t(row_width));
   if (!(layer_mask & 2)) std::memset(row_b_, 0, size_t(row_width));
   if (!(layer_mask & 4)) {
     std::memset(row_s_, 0, size_t(row_width));
     std::memset(row_mark_, 0, size_t(row_width));
   }
-
-  compose_row(out, row_width);
-  finish_row(out, wide_px, row_width);
-  if (pictures >= 2) inbetween_line_done(line);
-}
-
-// In-between pictures are not produced yet: with more than one picture per
-// frame the main picture is still rendered and these steps add nothing.
-void Vdp::begin_inbetween_frame() {}
-void Vdp::inbetween_line_blank(int) {}
-void Vdp::inbetween_line_done(int) {}
-
-void Vdp::clear_inbetween_history() {
-  std::memset(inbetween_sprite_dx, 0, sizeof inbetween_sprite_dx);
-  std::memset(inbetween_sprite_dy, 0, sizeof inbetween_sprite_dy);
-  std::memset(inbetween_vscroll, 0, sizeof inbetween_vscroll);
-  rendering_inbetween = 0;
 }

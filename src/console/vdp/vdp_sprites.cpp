@@ -46,9 +46,9 @@ void Vdp::draw_sprite_cells(const SpriteLine& sprite, int x, int wide_px, int ro
   }
 }
 
-void Vdp::render_sprites(int line, int wide_px, int row_width) {
-  std::memset(row_s_, 0, size_t(row_width));
-  std::memset(row_mark_, 0, size_t(row_width));
+void Vdp::render_sprites(int line, int wide_px, int row_width, int margin) {
+  std::memset(row_s_, 0, size_t(row_width + 2 * margin));
+  std::memset(row_mark_, 0, size_t(row_width + 2 * margin));
 
   bool wide_cells = h40();
   int console = console_width();
@@ -109,10 +109,12 @@ void Vdp::render_sprites(int line, int wide_px, int row_width) {
             sprite_shift_hook ? sprite_shift_hook(hook_user, index, attribute, raw_x, raw_y) : 0;
         int64_t motion = rendering_inbetween ? inbetween_sprite_dx[index] : 0;
         int x = limit_shift(raw_x - 128 + limit_shift(hook_shift) - shift + motion);
-        draw_sprite_cells(sprite, x, wide_px, row_width);
+        draw_sprite_cells(sprite, x, wide_px + margin, row_width + 2 * margin);
         if (sprite_copy_hook) {
           int copy = sprite_copy_hook(hook_user, index, attribute, raw_x, raw_y);
-          if (copy != 0) draw_sprite_cells(sprite, limit_shift(int64_t(x) + copy), wide_px, row_width);
+          if (copy != 0)
+            draw_sprite_cells(sprite, limit_shift(int64_t(x) + copy), wide_px + margin,
+                              row_width + 2 * margin);
         }
       }
 

@@ -28,10 +28,10 @@ void Vdp::render_window(int line, int first_x, int row_start, int count, uint8_t
   }
 }
 
-void Vdp::render_plane_a_and_window(int line, int wide_px, int row_width) {
+void Vdp::window_span(int line, int wide_px, int row_width, int& first, int& end) const {
   int console = console_width();
-  int first = 0;
-  int end = 0;  // window span in row indices: [first, end)
+  first = 0;
+  end = 0;
   int v = (regs[18] & 0x1F) * 8;
   bool down = (regs[18] & 0x80) != 0;
   if ((down && line >= v) || (!down && line < v)) {
@@ -50,7 +50,12 @@ void Vdp::render_plane_a_and_window(int line, int wide_px, int row_width) {
       end = h + wide_px;
     }
   }
+}
 
+void Vdp::render_plane_a_and_window(int line, int wide_px, int row_width) {
+  int first = 0;
+  int end = 0;
+  window_span(line, wide_px, row_width, first, end);
   int shift = limited_view_shift();
   if (shift != 0 || first >= end) {
     render_plane(false, line, shift - wide_px, 0, row_width, row_a_);
