@@ -90,7 +90,8 @@ GameModule* find_game_module(const std::vector<std::unique_ptr<GameModule>>& mod
 // A module that runs any Mega Drive image with no cheats, levels, widescreen
 // or achievements; it names the game after the image's header or, failing
 // that, after `file_name`. Not one of the three game slots.
-std::unique_ptr<GameModule> create_rom_module(const std::vector<uint8_t>& image, const std::string& file_name);
+std::unique_ptr<GameModule> create_rom_module(const std::vector<uint8_t>& image,
+                                              const std::string& file_name);
 
 // Where one entry of the known-ROM list came from.
 struct KnownRomOrigin {

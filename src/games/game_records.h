@@ -24,7 +24,7 @@ struct CheatDef {
 };
 
 struct LevelEntry {
-  std::string group;   // heading of the area the stage belongs to
+  std::string group;  // heading of the area the stage belongs to
   std::string name;
   int32_t routes = 0;  // bit mask of the routes the stage lies on; 0 where the game has none
 };
@@ -38,12 +38,12 @@ struct JukeboxTrack {
 // What a module reports after each frame about the widened picture. The
 // session clears it before every report.
 struct WideView {
-  bool active = false;      // a level is shown; otherwise the picture stays 4:3
-  int32_t black_left = 0;   // columns at the outer edges that must be black
+  bool active = false;     // a level is shown; otherwise the picture stays 4:3
+  int32_t black_left = 0;  // columns at the outer edges that must be black
   int32_t black_right = 0;
-  int32_t split_line = 0;   // > 0: the masks apply above this line only
-  bool bar_black = false;   // from split_line down, black out the whole extension
-  int32_t dim_left = 0;     // columns at the outer edges shown darkened
+  int32_t split_line = 0;  // > 0: the masks apply above this line only
+  bool bar_black = false;  // from split_line down, black out the whole extension
+  int32_t dim_left = 0;    // columns at the outer edges shown darkened
   int32_t dim_right = 0;
 };
 

@@ -26,7 +26,9 @@ std::optional<uint32_t> rev01_displacement(uint32_t offset) {
   return std::nullopt;
 }
 
-uint16_t read16(const std::vector<uint8_t>& bytes, size_t at) { return uint16_t(bytes[at] << 8 | bytes[at + 1]); }
+uint16_t read16(const std::vector<uint8_t>& bytes, size_t at) {
+  return uint16_t(bytes[at] << 8 | bytes[at + 1]);
+}
 
 uint32_t read32(const std::vector<uint8_t>& bytes, size_t at) {
   return uint32_t(read16(bytes, at)) << 16 | read16(bytes, at + 2);

@@ -31,10 +31,24 @@ constexpr AddressPair kRev01Addresses[] = {
     {0x19D74, 0x19EFE}, {0x19D7C, 0x19F06},
 };
 
-constexpr PlunderwingRevision kRev00{0x7B000, 0xE74C,  0xE73C, {0x1C22, 0x1C1C}, {0x1A5E, 0x09F0},
-                                     0x792A6, 0xE1E,   0x7A0C4, 0x7FED8};
-constexpr PlunderwingRevision kRev01{0x13F000, 0xE748,   0xE738, {0x1C8C, 0x1C86}, {0x1A98, 0x09F4},
-                                     0x1392A6, 0xE24,    0x13A0CA, 0x13FED8};
+constexpr PlunderwingRevision kRev00{.patch_area = 0x7B000,
+                                     .call_fix_old = 0xE74C,
+                                     .call_fix_new = 0xE73C,
+                                     .wide_values = {0x1C22, 0x1C1C},
+                                     .wide_calls = {0x1A5E, 0x09F0},
+                                     .sound_data = 0x792A6,
+                                     .sound_data_size = 0xE1E,
+                                     .sound_driver = 0x7A0C4,
+                                     .sound_request = 0x7FED8};
+constexpr PlunderwingRevision kRev01{.patch_area = 0x13F000,
+                                     .call_fix_old = 0xE748,
+                                     .call_fix_new = 0xE738,
+                                     .wide_values = {0x1C8C, 0x1C86},
+                                     .wide_calls = {0x1A98, 0x09F4},
+                                     .sound_data = 0x1392A6,
+                                     .sound_data_size = 0xE24,
+                                     .sound_driver = 0x13A0CA,
+                                     .sound_request = 0x13FED8};
 
 }  // namespace
 
@@ -47,8 +61,9 @@ const PlunderwingRevision& plunderwing_revision(bool rev01) { return rev01 ? kRe
 std::optional<uint32_t> plunderwing_address(uint32_t rev00_address, bool rev01) {
   if (!rev01) return rev00_address;
   const auto* end = std::end(kRev01Addresses);
-  const auto* found = std::lower_bound(std::begin(kRev01Addresses), end, rev00_address,
-                                       [](const AddressPair& pair, uint32_t key) { return pair.rev00 < key; });
+  const auto* found =
+      std::lower_bound(std::begin(kRev01Addresses), end, rev00_address,
+                       [](const AddressPair& pair, uint32_t key) { return pair.rev00 < key; });
   if (found == end || found->rev00 != rev00_address) return std::nullopt;
   return found->rev01;
 }

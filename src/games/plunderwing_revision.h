@@ -9,15 +9,15 @@
 #include <vector>
 
 struct PlunderwingRevision {
-  uint32_t patch_area = 0;             // free, erased ROM space for routines
-  uint16_t call_fix_old = 0;           // displacement of the call that the third fix expects...
-  uint16_t call_fix_new = 0;           // ...and the one it writes, 16 bytes earlier
-  uint16_t wide_values[2] = {};        // two values the widescreen patches carry
-  uint16_t wide_calls[2] = {};         // two call displacements of the widescreen patches
-  uint32_t sound_data = 0;             // the sound data block and its length
+  uint32_t patch_area = 0;       // free, erased ROM space for routines
+  uint16_t call_fix_old = 0;     // displacement of the call that the third fix expects...
+  uint16_t call_fix_new = 0;     // ...and the one it writes, 16 bytes earlier
+  uint16_t wide_values[2] = {};  // two values the widescreen patches carry
+  uint16_t wide_calls[2] = {};   // two call displacements of the widescreen patches
+  uint32_t sound_data = 0;       // the sound data block and its length
   uint32_t sound_data_size = 0;
-  uint32_t sound_driver = 0;           // the sound driver block
-  uint32_t sound_request = 0;          // the game's sound request routine
+  uint32_t sound_driver = 0;   // the sound driver block
+  uint32_t sound_request = 0;  // the game's sound request routine
 };
 
 // REV 01 carries "01" in the header bytes 0x18C-0x18D; anything else,

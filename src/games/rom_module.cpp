@@ -64,7 +64,9 @@ std::string file_title(const std::string& path) {
 }
 
 RomModule::RomModule(const std::vector<uint8_t>& image, const std::string& file_name)
-    : year_(copyright_year(image)), crc_(crc32(image)), size_(uint32_t(std::min<size_t>(image.size(), UINT32_MAX))) {
+    : year_(copyright_year(image)),
+      crc_(crc32(image)),
+      size_(uint32_t(std::min<size_t>(image.size(), UINT32_MAX))) {
   if (image.size() >= kOverseasName + kNameLength) {
     title_ = clean_header_title(image.data() + kOverseasName, kNameLength);
   }
@@ -85,10 +87,13 @@ std::string RomModule::save_key(const MegaDrive&) const {
 
 void RomModule::apply_config(MegaDrive& md, const GameConfig&) const { apply_unpatched_config(md); }
 
-bool RomModule::can_apply_now(const MegaDrive& md, const GameConfig&) const { return unpatched_config_safe(md); }
+bool RomModule::can_apply_now(const MegaDrive& md, const GameConfig&) const {
+  return unpatched_config_safe(md);
+}
 
 void RomModule::jukebox_boot(MegaDrive& md) const { md.reset(); }
 
-std::unique_ptr<GameModule> create_rom_module(const std::vector<uint8_t>& image, const std::string& file_name) {
+std::unique_ptr<GameModule> create_rom_module(const std::vector<uint8_t>& image,
+                                              const std::string& file_name) {
   return std::make_unique<RomModule>(image, file_name);
 }
