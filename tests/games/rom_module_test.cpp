@@ -97,7 +97,10 @@ TEST(RomModule, RunsARealImageUnpatched) {
   auto md = std::make_unique<MegaDrive>();
   ASSERT_TRUE(md->load_rom(image));
   md->reset();
-  md->apply_rom_patches({{0x200, {}, {0x4E71}}});
+  // A change far from the code that runs after reset, so that taking it back is safe.
+  const uint32_t last_word = uint32_t(image.size() - 2);
+  const uint16_t other_word = uint16_t(~(image[last_word] << 8 | image[last_word + 1]));
+  md->apply_rom_patches({RomPatch{last_word, {}, {other_word}}});
   ASSERT_NE(md->rom, md->rom_pristine);
   md->vdp.wide_sprite_x = 1;
   md->vdp.line_fix_hook = [](void*, int, uint8_t*, uint8_t*, uint8_t*) {};
