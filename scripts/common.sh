@@ -7,6 +7,7 @@ QC_PACKAGES=(
   zlib1g-dev
   binutils-m68k-linux-gnu binutils-z80
   clang libclang-rt-14-dev
+  libsdl2-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
 )
 
 qc_install_packages() {
