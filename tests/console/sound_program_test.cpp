@@ -147,20 +147,28 @@ class SoundProgram {
 // ---- Sound drivers on the Z80 ----
 
 TEST(SoundFromZ80Driver, TonesHaveThePitchAndLevelOfTheChipsTables) {
+  constexpr size_t kPartByte = 0x0100;  // `part` in fm_tone.s
   struct Case {
     const char* driver;
+    int fm_part;  // YM2612 ports fm_tone.s programs its channel through
     double hz;
     int32_t max, min;
     double rms;  // of the centred wave
   };
   const Case cases[] = {
-      {"fm_tone", kFmHz, kFmPeak, kFmTrough, 8168 / std::sqrt(2.0)},
-      {"psg_tone", psg_hz(254), kPsgVolume[0], -kPsgVolume[0], kPsgVolume[0]},
-      {"dac_square", kDacHz, kDacHigh, kDacLow, kDacHigh},
+      {"fm_tone", 0, kFmHz, kFmPeak, kFmTrough, 8168 / std::sqrt(2.0)},
+      {"fm_tone", 2, kFmHz, kFmPeak, kFmTrough, 8168 / std::sqrt(2.0)},
+      {"psg_tone", 0, psg_hz(254), kPsgVolume[0], -kPsgVolume[0], kPsgVolume[0]},
+      {"dac_square", 0, kDacHz, kDacHigh, kDacLow, kDacHigh},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.driver);
-    SoundProgram p("sound_upload", z80_fixture(c.driver));
+    SCOPED_TRACE(testing::Message() << c.driver << " part " << c.fm_part);
+    std::vector<uint8_t> image = z80_fixture(c.driver);
+    if (c.fm_part) {
+      ASSERT_GT(image.size(), kPartByte);
+      image[kPartByte] = uint8_t(c.fm_part);
+    }
+    SoundProgram p("sound_upload", image);
     p.start_z80();
     p.frames(10);  // upload, start, attack
     const Tone tone = measure(p.frames(150));
@@ -169,8 +177,17 @@ TEST(SoundFromZ80Driver, TonesHaveThePitchAndLevelOfTheChipsTables) {
     EXPECT_EQ(tone.min, c.min);
     EXPECT_NEAR(tone.rms, c.rms, c.rms * 0.01);
     EXPECT_FALSE(p.right_differs());
-    std::printf("[ measured ] %-10s %.3f Hz (expected %.3f), min %d max %d rms %.1f\n", c.driver, tone.hz,
-                c.hz, tone.min, tone.max, tone.rms);
+    std::printf("[ measured ] %-10s %d %.3f Hz (expected %.3f), min %d max %d rms %.1f\n", c.driver, c.fm_part,
+                tone.hz, c.hz, tone.min, tone.max, tone.rms);
+    if (c.fm_part) {
+      // Channel 4 sounds; channel 1, which part I would have reached, does not.
+      int32_t peaks[6];
+      p.md->ym.take_channel_peaks(peaks);
+      p.frames(1);
+      p.md->ym.take_channel_peaks(peaks);
+      EXPECT_EQ(peaks[0], 0);
+      EXPECT_GT(peaks[3], 8000);
+    }
   }
   EXPECT_NEAR(kFmHz, 440.0, 1.0);
   EXPECT_NEAR(psg_hz(254), 440.0, 1.0);
