@@ -345,22 +345,28 @@ TEST_F(VdpInbetweenTest, StatusFlagsComeFromTheMainPictureOnly) {
 TEST_F(VdpInbetweenTest, WideViewsSampleOnlyTheirOwnRow) {
   struct Case {
     int wide;
-    Codes last_three;  // picture 1, last three columns
+    int after;                      // plane B scroll in the second frame (0 in the first)
+    Codes first_three, last_three;  // picture 1
   };
-  // Plane B moves 4: picture 1 takes column k + 2 of the re-rendered row.
-  const Case cases[] = {{40, {4, 5, 6}}, {64, {4, 4, 4}}, {160, {4, 4, 4}}};
+  // Picture 1 takes column k + 2 (moving right) or k - 2 (moving left) of the re-rendered row;
+  // beyond 40 extra pixels per side it repeats the row's own edge columns.
+  const Case cases[] = {
+      {40, 4, {7, 8, 1}, {4, 5, 6}},  {64, 4, {7, 8, 1}, {4, 4, 4}},  {160, 4, {7, 8, 1}, {4, 4, 4}},
+      {40, -4, {7, 8, 1}, {4, 5, 6}}, {64, -4, {1, 1, 1}, {4, 5, 6}},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.wide);
+    SCOPED_TRACE(testing::Message() << c.wide << " " << c.after);
     SetUp();
     fill_plane(kPlaneB, kRampEntry);
     vdp_->wide = c.wide;
+    scroll_b(c.after < 0 ? -c.after : 0);
     frame();
-    scroll_b(4);
+    scroll_b(c.after < 0 ? 0 : c.after);
     frame();
     int width = vdp_->output_width;
     EXPECT_EQ(width, 320 + 2 * c.wide);
+    EXPECT_EQ(codes(1, 0, 0, 3), c.first_three);
     EXPECT_EQ(codes(1, 0, width - 3, 3), c.last_three);
-    EXPECT_EQ(codes(1, 0, 0, 1), (Codes{uint16_t(((-c.wide - 2) & 7) + 1)}));
   }
 }
 

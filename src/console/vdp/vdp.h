@@ -35,6 +35,10 @@ class Vdp {
   static constexpr int kMaxWide = (kRowStride - 320) / 2;
   static constexpr int kSpriteSlots = 80;
   static constexpr int kLineCycles = 3420;
+  // In-between lines are rendered this much wider on each side so that planes
+  // moved back along their motion have real pixels to show at the edges.
+  static constexpr int kInbetweenMargin = 32;
+  static constexpr int kLayerRow = kRowStride + 2 * kInbetweenMargin;
 
   Vdp();
 
@@ -183,16 +187,11 @@ class Vdp {
   void render_inbetween_row(int line, int picture_index, const inbetween::PlaneOffsets& a,
                             const inbetween::PlaneOffsets& b);
 
-  // In-between lines are rendered this much wider on each side so that planes
-  // moved back along their motion have real pixels to show at the edges.
-  static constexpr int kInbetweenMargin = 32;
-  static constexpr int kLayerRow = kRowStride + 2 * kInbetweenMargin;
-
   uint8_t row_a_[kLayerRow] = {};
   uint8_t row_b_[kLayerRow] = {};
   uint8_t row_s_[kLayerRow] = {};
   uint8_t row_mark_[kLayerRow] = {};
-  // Plane rows of an in-between line, sampled at their offsets into row_a_/row_b_.
+  // Copies of re-rendered plane rows while they are sampled back with clamping.
   uint8_t scratch_a_[kLayerRow] = {};
   uint8_t scratch_b_[kLayerRow] = {};
   inbetween::History history_;

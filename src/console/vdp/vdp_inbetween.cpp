@@ -31,6 +31,18 @@ inbetween::PlaneOffsets plane_offsets(int dh, int dv, double weight) {
 
 bool is_zero(const inbetween::PlaneOffsets& o) { return o.h == 0 && o.v == 0; }
 
+// Column k of the row becomes column clamp(k + offset, lo, hi) of the
+// re-rendered row, whose column 0 sits at index `margin`.
+void shift_plane_row(uint8_t* row, uint8_t* scratch, int offset, int row_width, int lo, int hi) {
+  constexpr int kMargin = Vdp::kInbetweenMargin;
+  if (offset >= lo && row_width - 1 + offset <= hi) {
+    std::memmove(row, row + kMargin + offset, size_t(row_width));
+    return;
+  }
+  std::memcpy(scratch, row, size_t(row_width + 2 * kMargin));
+  for (int k = 0; k < row_width; ++k) row[k] = scratch[kMargin + std::clamp(k + offset, lo, hi)];
+}
+
 }  // namespace
 
 void Vdp::clear_inbetween_history() {
@@ -192,14 +204,10 @@ void Vdp::render_inbetween_row(int line, int picture_index, const inbetween::Pla
 
   if (line_fix_hook) line_fix_hook(hook_user, line, row_a_ + kMargin, row_b_ + kMargin, row_s_ + kMargin);
 
-  std::memcpy(scratch_a_, row_a_, size_t(scratch_width));
-  std::memcpy(scratch_b_, row_b_, size_t(scratch_width));
   int lo = wide_px <= kWideEdgeTrusted ? -kMargin : 0;
   int hi = wide_px <= kWideEdgeTrusted ? row_width + kMargin - 1 : row_width - 1;
-  for (int k = 0; k < row_width; ++k) {
-    row_a_[k] = scratch_a_[kMargin + std::clamp(k + a.h, lo, hi)];
-    row_b_[k] = scratch_b_[kMargin + std::clamp(k + b.h, lo, hi)];
-  }
+  shift_plane_row(row_a_, scratch_a_, a.h, row_width, lo, hi);
+  shift_plane_row(row_b_, scratch_b_, b.h, row_width, lo, hi);
   std::memmove(row_s_, row_s_ + kMargin, size_t(row_width));
   std::memmove(row_mark_, row_mark_ + kMargin, size_t(row_width));
 
