@@ -13,6 +13,8 @@ set_property(GLOBAL PROPERTY QC_FIXTURE_FILES "")
 
 # qc_m68k_fixture(<source.s>): produces fixtures/<name>.bin, a ROM image whose
 # first byte is the first byte of the source's text section (loaded at 0).
+# A program may `.incbin "<z80 name>.z80"` to carry its own Z80 program; the
+# image it names is assembled first.
 function(qc_m68k_fixture source)
   get_filename_component(name ${source} NAME_WE)
   set(obj ${QC_FIXTURE_DIR}/${name}.o)
@@ -20,12 +22,18 @@ function(qc_m68k_fixture source)
   set(bin ${QC_FIXTURE_DIR}/${name}.bin)
   get_filename_component(src_dir ${source} DIRECTORY)
   file(GLOB includes ${src_dir}/*.inc)
+  file(STRINGS ${source} incbin_lines REGEX "^[ \t]*[.]incbin[ \t]+\"[^\"]+[.]z80\"")
+  set(z80_images "")
+  foreach(line ${incbin_lines})
+    string(REGEX REPLACE "^[ \t]*[.]incbin[ \t]+\"([^\"]+)\".*$" "\\1" image "${line}")
+    list(APPEND z80_images ${QC_FIXTURE_DIR}/${image})
+  endforeach()
   add_custom_command(
     OUTPUT ${bin}
-    COMMAND ${M68K_AS} -m68000 --register-prefix-optional -I ${src_dir} -o ${obj} ${source}
+    COMMAND ${M68K_AS} -m68000 --register-prefix-optional -I ${src_dir} -I ${QC_FIXTURE_DIR} -o ${obj} ${source}
     COMMAND ${M68K_LD} -Ttext=0 -e 0 -o ${elf} ${obj}
     COMMAND ${M68K_OBJCOPY} -O binary -j .text ${elf} ${bin}
-    DEPENDS ${source} ${includes}
+    DEPENDS ${source} ${includes} ${z80_images}
     COMMENT "Assembling 68000 fixture ${name}"
     VERBATIM)
   set_property(GLOBAL APPEND PROPERTY QC_FIXTURE_FILES ${bin})

@@ -193,6 +193,15 @@ TEST(SoundFromZ80Driver, TonesHaveThePitchAndLevelOfTheChipsTables) {
   EXPECT_NEAR(psg_hz(254), 440.0, 1.0);
 }
 
+TEST(SoundFromZ80Driver, CartridgeCarryingItsOwnDriverPlaysIt) {
+  SoundProgram p("sound_z80_tone");
+  p.frames(5);
+  const Tone tone = measure(p.frames(120));
+  EXPECT_NEAR(tone.hz, kFmHz, 0.05);
+  EXPECT_EQ(tone.max, kFmPeak);
+  EXPECT_EQ(tone.min, kFmTrough);
+}
+
 TEST(SoundFromZ80Driver, HoldingTheZ80InResetSilencesTheFmAndRestartsTheDriver) {
   SoundProgram p("sound_upload", z80_fixture("fm_tone"));
   p.start_z80();
