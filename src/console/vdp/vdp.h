@@ -133,8 +133,9 @@ class Vdp {
   uint16_t picture[kMaxRows * kRowStride] = {};
   uint16_t inbetween[3][kMaxRows * kRowStride] = {};
 
-  // Sprite motion applied while an in-between line is rendered; all zero
-  // until in-between pictures are produced.
+  // Offsets of the in-between picture being rendered (sprite positions and
+  // vertical scroll of planes A and B); the renderer adds them only while
+  // `rendering_inbetween` is set.
   int16_t inbetween_sprite_dx[kSpriteSlots] = {};
   int16_t inbetween_sprite_dy[kSpriteSlots] = {};
   int16_t inbetween_vscroll[2] = {};
@@ -177,8 +178,8 @@ class Vdp {
   void finish_row(uint16_t* out, int wide_px, int row_width);
   uint16_t background_code() const { return cram[regs[7] & 0x3F] & 0x1FF; }
 
-  // Seams for in-between pictures; they do nothing while one picture per
-  // frame is produced.
+  // In-between pictures: a frame-start step at line 0 and a step after each
+  // line of the main picture; none of them runs at one picture per frame.
   void begin_inbetween_frame(int pictures);
   void inbetween_line_blank(int line);
   void inbetween_line_done(int line);
