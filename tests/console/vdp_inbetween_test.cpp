@@ -142,12 +142,16 @@ TEST_F(VdpInbetweenTest, EachLineUsesItsOwnScrollChange) {
 
 TEST_F(VdpInbetweenTest, ViewShiftIsNotMotion) {
   fill_plane(kPlaneA, kRampEntry);
+  sprite(0, 100, 50, 1, 1, kSpriteA, 0);
   frame();
+  // The widened view follows the scroll and the sprite: neither moves on screen.
   scroll(4, 0, 0, 0);
-  vdp_->view_shift = 4;  // the widened view follows the scroll: the plane stands still
+  sprite(0, 104, 50, 1, 1, kSpriteA, 0);
+  vdp_->view_shift = 4;
   frame();
   EXPECT_EQ(codes(0, 0, 0, 8), (Codes{1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(codes(1, 0, 0, 8), codes(0, 0, 0, 8));
+  EXPECT_EQ(codes(0, 52, 99, 2), (Codes{4, 21}));
+  for (int line : {0, 52}) EXPECT_EQ(codes(1, line, 0, 320), codes(0, line, 0, 320)) << line;
 }
 
 TEST_F(VdpInbetweenTest, PlaneAStaysPutOnWindowLines) {
