@@ -177,8 +177,8 @@ TEST(SoundFromZ80Driver, TonesHaveThePitchAndLevelOfTheChipsTables) {
     EXPECT_EQ(tone.min, c.min);
     EXPECT_NEAR(tone.rms, c.rms, c.rms * 0.01);
     EXPECT_FALSE(p.right_differs());
-    std::printf("[ measured ] %-10s %d %.3f Hz (expected %.3f), min %d max %d rms %.1f\n", c.driver, c.fm_part,
-                tone.hz, c.hz, tone.min, tone.max, tone.rms);
+    std::printf("[ measured ] %-10s %d %.3f Hz (expected %.3f), min %d max %d rms %.1f\n", c.driver,
+                c.fm_part, tone.hz, c.hz, tone.min, tone.max, tone.rms);
     if (c.fm_part) {
       // Channel 4 sounds; channel 1, which part I would have reached, does not.
       int32_t peaks[6];
