@@ -226,6 +226,10 @@ void Window::restore() {
   if (impl_->window != nullptr) SDL_RestoreWindow(impl_->window);
 }
 
+void Window::maximize() {
+  if (impl_->window != nullptr) SDL_MaximizeWindow(impl_->window);
+}
+
 void Window::raise() {
   if (impl_->window != nullptr) SDL_RaiseWindow(impl_->window);
 }

@@ -127,6 +127,7 @@ class Window {
   bool maximized() const;
   // Leaves the maximised or minimised state.
   void restore();
+  void maximize();
   void raise();
 
   // Client area in pixels (the GL drawable).
