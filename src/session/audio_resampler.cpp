@@ -20,7 +20,8 @@ double step_for(const AudioResampler& r, double trim) {
 
 int16_t soft_clip(float value) {
   float magnitude = std::fabs(value);
-  if (magnitude > kClipKnee) magnitude = kClipKnee + kClipRange * std::tanh((magnitude - kClipKnee) / kClipRange);
+  if (magnitude > kClipKnee)
+    magnitude = kClipKnee + kClipRange * std::tanh((magnitude - kClipKnee) / kClipRange);
   return int16_t(value < 0 ? -magnitude : magnitude);
 }
 
@@ -73,7 +74,8 @@ size_t AudioResampler::process(const int32_t* input, int frames, double trim, st
       const float t = float(position);
       for (int ch = 0; ch < 2; ++ch) {
         const float v = history[0][ch], w = history[1][ch], a = history[2][ch], z = history[3][ch];
-        const float y = w + t * 0.5f * ((a - v) + t * ((2 * v - 5 * w + 4 * a - z) + t * (3 * (w - a) + z - v)));
+        const float y =
+            w + t * 0.5f * ((a - v) + t * ((2 * v - 5 * w + 4 * a - z) + t * (3 * (w - a) + z - v)));
         *write++ = soft_clip(y);
       }
       position += step;

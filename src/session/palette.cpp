@@ -7,9 +7,9 @@ namespace {
 
 // Levels measured on real hardware, out of 255, for each 3-bit channel value.
 constexpr double kMeasuredLevels[3][8] = {
-    {0, 52, 87, 116, 144, 172, 206, 255},       // normal
-    {0, 29, 52, 70, 87, 101, 116, 130},         // shadow
-    {130, 144, 158, 172, 187, 206, 228, 255},   // highlight
+    {0, 52, 87, 116, 144, 172, 206, 255},      // normal
+    {0, 29, 52, 70, 87, 101, 116, 130},        // shadow
+    {130, 144, 158, 172, 187, 206, 228, 255},  // highlight
 };
 
 // The four shades of a green handheld screen, darkest first.

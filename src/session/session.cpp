@@ -26,7 +26,8 @@ Session::~Session() = default;
 void Session::set_output_rate(double rate) {
   if (!(rate > 0)) return;
   output_rate = rate;
-  resampler.configure(resampler.native_rate, output_rate, configured ? settings.audio_filter : 0, resampler.gain);
+  resampler.configure(resampler.native_rate, output_rate, configured ? settings.audio_filter : 0,
+                      resampler.gain);
 }
 
 bool Session::load(const GameModule* game, const std::vector<uint8_t>& rom_bytes) {
@@ -86,8 +87,8 @@ void Session::configure_machine(const Settings& s) {
   const float gain = volume * (module ? module->audio_gain() : 1.0f);
   const double native = machine->master_clock() / MegaDrive::kAudioDivider;
   const int filter = std::clamp(s.audio_filter, 0, 2);
-  if (native != resampler.native_rate || output_rate != resampler.output_rate ||
-      !configured || filter != settings.audio_filter) {
+  if (native != resampler.native_rate || output_rate != resampler.output_rate || !configured ||
+      filter != settings.audio_filter) {
     resampler.configure(native, output_rate, filter, gain);
   } else {
     // A volume change alone keeps the filters running, so it does not click.

@@ -25,7 +25,16 @@ int bar_columns(float bar, int width) { return std::clamp(int(std::lround(bar)),
 
 void Session::convert_line(const uint16_t* codes, uint32_t* out, int width, int line) const {
   const uint32_t* colours = palette.data();
-  for (int x = 0; x < width; ++x) out[x] = colours[codes[x] & kPaletteIndexMask];
+  // Four at a time: this loop runs for every pixel of every frame, and the
+  // compiler keeps a gather loop as it is written.
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    out[x] = colours[codes[x] & kPaletteIndexMask];
+    out[x + 1] = colours[codes[x + 1] & kPaletteIndexMask];
+    out[x + 2] = colours[codes[x + 2] & kPaletteIndexMask];
+    out[x + 3] = colours[codes[x + 3] & kPaletteIndexMask];
+  }
+  for (; x < width; ++x) out[x] = colours[codes[x] & kPaletteIndexMask];
 
   if (split_line_now > 0 && line >= split_line_now) {
     if (bar_black_now) {

@@ -25,10 +25,9 @@ TEST(SoftClip, PassesQuietSamplesAndBendsLoudOnesBelowFullScale) {
     int16_t out;
   };
   const Case cases[] = {
-      {0.0f, 0},          {1234.9f, 1234},      {-1234.9f, -1234},  // truncation toward zero
-      {24000.0f, 24000},  {-24000.0f, -24000},
-      {32767.0f, 30676},  // 24000 + 8767 tanh(1)
-      {1e9f, 32767},      {-1e9f, -32767},
+      {0.0f, 0},         {1234.9f, 1234},     {-1234.9f, -1234},  // truncation toward zero
+      {24000.0f, 24000}, {-24000.0f, -24000}, {32767.0f, 30676},  // 24000 + 8767 tanh(1)
+      {1e9f, 32767},     {-1e9f, -32767},
   };
   for (const Case& c : cases) EXPECT_EQ(soft_clip(c.in), c.out) << c.in;
 }

@@ -14,7 +14,9 @@
 
 namespace {
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 struct Chunk {
   std::string type;
@@ -45,7 +47,8 @@ std::vector<Chunk> read_chunks(const std::vector<uint8_t>& file) {
 // Decodes our own kind of PNG (8-bit RGB, filter 0 rows) back into ARGB.
 std::vector<uint32_t> decode(const std::vector<uint8_t>& file, int& width, int& height) {
   const auto chunks = read_chunks(file);
-  if (chunks.size() != 3 || chunks[0].type != "IHDR" || chunks[1].type != "IDAT" || chunks[2].type != "IEND") {
+  if (chunks.size() != 3 || chunks[0].type != "IHDR" || chunks[1].type != "IDAT" ||
+      chunks[2].type != "IEND") {
     ADD_FAILURE() << "unexpected chunk layout";
     return {};
   }
@@ -72,7 +75,8 @@ std::vector<uint32_t> decode(const std::vector<uint8_t>& file, int& width, int& 
 std::vector<uint32_t> test_picture(int width, int height) {
   std::vector<uint32_t> pixels;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) pixels.push_back(0xFF000000u | uint32_t(x * 7) << 16 | uint32_t(y) << 8 | uint32_t(x ^ y));
+    for (int x = 0; x < width; ++x)
+      pixels.push_back(0xFF000000u | uint32_t(x * 7) << 16 | uint32_t(y) << 8 | uint32_t(x ^ y));
   }
   return pixels;
 }
@@ -120,7 +124,8 @@ TEST(PngWriter, AdlerMatchesKnownValues) {
 }
 
 TEST(PngWriter, WritesTheEncodedBytesAndReportsFailure) {
-  const auto folder = std::filesystem::temp_directory_path() / ("png_writer_test_" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("png_writer_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const auto pixels = test_picture(40, 30);
   const std::string path = (folder / "shot.png").string();

@@ -40,8 +40,20 @@ bool columns_black(const SessionPicture& p, int from, int to) {
   return true;
 }
 
+bool extension_matches_codes(Session& session, const SessionPicture& p) {
+  const int wide = session.applied.wide;
+  for (int y = 0; y < p.height; ++y) {
+    const uint16_t* codes = session.machine->vdp.picture_row(0, y);
+    for (int x = 0; x < p.width; x = x + 1 == wide ? p.width - wide : x + 1) {
+      if (p.pixels[size_t(y) * size_t(p.width) + size_t(x)] != session.palette[codes[x] & 0x7FF])
+        return false;
+    }
+  }
+  return true;
+}
+
 TEST(SessionPicture, EveryWidescreenWidthOnAHomebrewRom) {
-  const auto rom = read_shared_rom("sgdk-hello-world.bin");
+  const auto rom = read_shared_rom("sgdk-hilight-shadow.bin");
   ASSERT_FALSE(rom.empty());
   std::vector<uint32_t> narrow;  // the 4:3 picture to compare the middle with
   for (int choice = 0; choice <= 4; ++choice) {
@@ -59,7 +71,7 @@ TEST(SessionPicture, EveryWidescreenWidthOnAHomebrewRom) {
       ASSERT_EQ(p.width, 320 + 2 * wide) << "choice " << choice;
       ASSERT_EQ(p.height, 224);
       ASSERT_NE(p.pixels, nullptr);
-      keep_picture(p, "hello_wide" + std::to_string(wide) + (in_level ? "_level" : "_menu"));
+      keep_picture(p, "bricks_wide" + std::to_string(wide) + (in_level ? "_level" : "_menu"));
       if (choice == 0 && in_level) narrow.assign(p.pixels, p.pixels + 320 * 224);
       // The console's own 320 columns are the same whatever the width.
       for (int y = 0; y < 224 && !narrow.empty(); ++y) {
@@ -67,8 +79,11 @@ TEST(SessionPicture, EveryWidescreenWidthOnAHomebrewRom) {
                                p.pixels + size_t(y) * size_t(p.width) + size_t(wide)))
             << "choice " << choice << " line " << y;
       }
-      // Outside a level the extension is blacked out on both sides.
-      if (!in_level && wide > 0) {
+      // In a level the extension shows what the console drew there (this
+      // program leaves those plane cells empty); outside one it is black.
+      if (wide > 0 && in_level) {
+        EXPECT_TRUE(extension_matches_codes(session, p)) << "choice " << choice;
+      } else if (wide > 0) {
         EXPECT_TRUE(columns_black(p, 0, wide));
         EXPECT_TRUE(columns_black(p, p.width - wide, p.width));
       }
@@ -187,7 +202,7 @@ TEST_F(SessionEdges, DimmedColumnsSpareMarkedSprites) {
   // Pure white; dimming takes each channel to 255 * 102 >> 8 = 101.
   WideView view = level_view();
   view.dim_left = 10;
-  view.dim_right = 100;  // held to the 40-column extension
+  view.dim_right = 100;                             // held to the 40-column extension
   for (int i = 0; i < 12; ++i) frame(view, 0x1FF);  // let the bars recede
   const SessionPicture p = frame(view, 0x1FF, {3});
   EXPECT_EQ(session.dim_left_now, 10);
@@ -231,7 +246,7 @@ TEST_F(SessionEdges, ColourCodesGoThroughTheTable) {
   session.apply_settings(s);
   const SessionPicture p = frame(level_view(), 0x0207);  // shadow red
   EXPECT_EQ(at(p, 200, 100), session.palette[0x207]);
-  EXPECT_EQ(at(p, 200, 100), 0xFF272727u);  // 0.299 * 130
+  EXPECT_EQ(at(p, 200, 100), 0xFF272727u);               // 0.299 * 130
   const SessionPicture q = frame(level_view(), 0x0E07);  // intensity 3 and the sprite bit
   EXPECT_EQ(at(q, 200, 100), session.palette[7]);
 }

@@ -12,6 +12,7 @@
 #include "console/megadrive.h"
 #include "picture_writer.h"
 #include "runner_options.h"
+#include "session_run.h"
 #include "wav_writer.h"
 
 namespace {
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
                           uint32_t(bytes[i + 3]) << 24);
     }
   }
+
+  if (options->session) return run_session(*options, rom_bytes, pad_words);
 
   auto md = std::make_unique<MegaDrive>();
   if (!md->load_rom(rom_bytes)) return fail("not a usable ROM image: " + options->rom_path);

@@ -30,6 +30,8 @@ std::optional<RunnerOptions> parse_runner_options(const std::vector<std::string>
       if (!v) return std::nullopt;
       std::string& target = arg == "--pads" ? options.pads_path : arg == "--png" ? options.png_path : options.wav_path;
       target = *v;
+    } else if (arg == "--session") {
+      options.session = true;
     } else if (!arg.empty() && arg[0] == '-') {
       error = "unknown option " + arg;
       return std::nullopt;
@@ -41,7 +43,7 @@ std::optional<RunnerOptions> parse_runner_options(const std::vector<std::string>
     }
   }
   if (options.rom_path.empty() || !have_frames) {
-    error = "usage: headless_runner ROM --frames N [--pads FILE] [--png OUT] [--wav OUT]";
+    error = "usage: headless_runner ROM --frames N [--pads FILE] [--png OUT] [--wav OUT] [--session]";
     return std::nullopt;
   }
   return options;

@@ -11,6 +11,7 @@ struct RunnerOptions {
   std::string pads_path;
   std::string png_path;
   std::string wav_path;
+  bool session = false;  // run inside a Session: 32-bit picture, 48 kHz audio
 };
 
 // Parses argv; on failure returns nothing and sets `error` to a one-line reason.

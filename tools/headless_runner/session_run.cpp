@@ -1,0 +1,61 @@
+#include "session_run.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "games/game_module.h"
+#include "session/png_writer.h"
+#include "session/session.h"
+#include "wav_writer.h"
+
+namespace {
+
+constexpr double kOutputRate = 48000.0;
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "headless_runner: %s\n", message.c_str());
+  return 1;
+}
+
+uint32_t ram_hash(const uint8_t* bytes, size_t size) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+int run_session(const RunnerOptions& options, const std::vector<uint8_t>& rom_bytes,
+                const std::vector<uint32_t>& pad_words) {
+  const auto module = create_rom_module(rom_bytes, options.rom_path);
+  auto session = std::make_unique<Session>();
+  session->set_output_rate(kOutputRate);
+  if (!session->load(module.get(), rom_bytes)) return fail("not a usable ROM image: " + options.rom_path);
+  session->apply_settings(Settings{});
+
+  const bool want_audio = !options.wav_path.empty();
+  std::vector<int16_t> audio;
+  if (want_audio) audio.reserve(size_t(options.frames) * 804 * 2);
+  const auto start = std::chrono::steady_clock::now();
+  for (long frame = 0; frame < options.frames; ++frame) {
+    const uint32_t word = size_t(frame) < pad_words.size() ? pad_words[size_t(frame)] : 0;
+    session->run_frame(uint16_t(word), uint16_t(word >> 16));
+    if (want_audio) session->mix_audio(audio, 1.0);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  if (!options.png_path.empty()) {
+    const SessionPicture picture = session->frame_picture(0);
+    if (!write_png(options.png_path, picture.pixels, picture.width, picture.height)) {
+      return fail("cannot write " + options.png_path);
+    }
+  }
+  if (want_audio &&
+      !write_wav(options.wav_path, std::vector<int32_t>(audio.begin(), audio.end()), uint32_t(kOutputRate))) {
+    return fail("cannot write " + options.wav_path);
+  }
+
+  std::printf("ram %08x\n", ram_hash(session->machine->ram, sizeof session->machine->ram));
+  std::printf("fps %.1f\n", seconds > 0 ? double(options.frames) / seconds : 0.0);
+  return 0;
+}
