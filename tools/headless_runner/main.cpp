@@ -43,6 +43,12 @@ bool read_file(const std::string& path, size_t limit, std::vector<uint8_t>& out,
   return true;
 }
 
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(out);
+}
+
 uint32_t fnv1a(const uint8_t* bytes, size_t size) {
   uint32_t hash = 2166136261u;
   for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
@@ -69,11 +75,21 @@ int main(int argc, char** argv) {
     }
   }
 
+  const bool uses_state = !options->state_in_path.empty() || !options->state_out_path.empty();
+  if (options->session && uses_state) return fail("--state-in and --state-out run without --session");
   if (options->session) return run_session(*options, rom_bytes, pad_words);
 
   auto md = std::make_unique<MegaDrive>();
   if (!md->load_rom(rom_bytes)) return fail("not a usable ROM image: " + options->rom_path);
   md->reset();
+  if (!options->state_in_path.empty()) {
+    std::vector<uint8_t> blob;
+    if (!read_file(options->state_in_path, size_t(1) << 20, blob, error)) return fail(error);
+    if (!md->load_state(blob)) {
+      return fail("cannot load state " + options->state_in_path +
+                  ": not a machine state of this version, or damaged");
+    }
+  }
 
   std::vector<int32_t> audio;
   const auto start = std::chrono::steady_clock::now();
@@ -96,6 +112,10 @@ int main(int argc, char** argv) {
   if (!options->wav_path.empty()) {
     const uint32_t rate = uint32_t(md->master_clock() / MegaDrive::kAudioDivider + 0.5);
     if (!write_wav(options->wav_path, audio, rate)) return fail("cannot write " + options->wav_path);
+  }
+
+  if (!options->state_out_path.empty() && !write_file(options->state_out_path, md->save_state())) {
+    return fail("cannot write " + options->state_out_path);
   }
 
   std::printf("ram %08x\n", fnv1a(md->ram, sizeof md->ram));

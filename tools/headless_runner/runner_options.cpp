@@ -30,6 +30,10 @@ std::optional<RunnerOptions> parse_runner_options(const std::vector<std::string>
       if (!v) return std::nullopt;
       std::string& target = arg == "--pads" ? options.pads_path : arg == "--png" ? options.png_path : options.wav_path;
       target = *v;
+    } else if (arg == "--state-in" || arg == "--state-out") {
+      const std::string* v = value(arg.c_str());
+      if (!v) return std::nullopt;
+      (arg == "--state-in" ? options.state_in_path : options.state_out_path) = *v;
     } else if (arg == "--session") {
       options.session = true;
     } else if (!arg.empty() && arg[0] == '-') {
@@ -43,7 +47,9 @@ std::optional<RunnerOptions> parse_runner_options(const std::vector<std::string>
     }
   }
   if (options.rom_path.empty() || !have_frames) {
-    error = "usage: headless_runner ROM --frames N [--pads FILE] [--png OUT] [--wav OUT] [--session]";
+    error =
+        "usage: headless_runner ROM --frames N [--pads FILE] [--png OUT] [--wav OUT] [--state-in FILE] "
+        "[--state-out FILE] [--session]";
     return std::nullopt;
   }
   return options;

@@ -11,6 +11,9 @@ struct RunnerOptions {
   std::string pads_path;
   std::string png_path;
   std::string wav_path;
+  // Machine state loaded before the frames run / written after them.
+  std::string state_in_path;
+  std::string state_out_path;
   bool session = false;  // run inside a Session: 32-bit picture, 48 kHz audio
 };
 
