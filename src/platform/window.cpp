@@ -202,6 +202,10 @@ void Window::set_title(const std::string& title) {
   if (impl_->window != nullptr) SDL_SetWindowTitle(impl_->window, title.c_str());
 }
 
+std::string Window::title() const {
+  return impl_->window != nullptr ? SDL_GetWindowTitle(impl_->window) : std::string();
+}
+
 void Window::show() {
   if (impl_->window != nullptr) SDL_ShowWindow(impl_->window);
 }

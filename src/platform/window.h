@@ -120,6 +120,7 @@ class Window {
   bool is_open() const;
 
   void set_title(const std::string& title);
+  std::string title() const;
   void show();
   void hide();
   bool visible() const;
