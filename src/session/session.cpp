@@ -26,8 +26,8 @@ Session::~Session() = default;
 void Session::set_output_rate(double rate) {
   if (!(rate > 0)) return;
   output_rate = rate;
-  resampler.configure(resampler.native_rate, output_rate, configured ? settings.audio_filter : 0,
-                      resampler.gain);
+  const int filter = configured ? std::clamp(settings.audio_filter, 0, 2) : 0;
+  resampler.configure(resampler.native_rate, output_rate, filter, resampler.gain);
 }
 
 bool Session::load(const GameModule* game, const std::vector<uint8_t>& rom_bytes) {
@@ -37,7 +37,12 @@ bool Session::load(const GameModule* game, const std::vector<uint8_t>& rom_bytes
   machine->vblank_hook = nullptr;
   machine->clear_exec_hooks();
   loaded_ = machine->load_rom(rom_bytes);
-  if (!loaded_) return false;
+  if (!loaded_) {
+    // Without a module a state load is refused too, so nothing can revive
+    // the game that ran before.
+    module = nullptr;
+    return false;
+  }
   module = game;
   machine->reset();
   clear_audio();

@@ -212,6 +212,7 @@ TEST(SessionLoad, ImageTheMachineRefusesLeavesNoUsableSession) {
   EXPECT_EQ(session.machine->frame_count, 1u);
   EXPECT_FALSE(session.load(&module, std::vector<uint8_t>()));
   EXPECT_FALSE(session.loaded());
+  EXPECT_EQ(session.state_tag(), "");
   session.run_frame(0, 0);
   EXPECT_EQ(session.machine->frame_count, 1u);
   EXPECT_EQ(session.frame_picture(0).width, 0);
