@@ -18,7 +18,8 @@ std::vector<DisplayReport> enumerate_displays() {
     if (SDL_GetDisplayUsableBounds(i, &rect) == 0 && rect.w > 0 && rect.h > 0)
       display.usable = {rect.x, rect.y, rect.w, rect.h};
     SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(i, &mode) == 0 && mode.refresh_rate > 0) display.refresh_hz = mode.refresh_rate;
+    if (SDL_GetCurrentDisplayMode(i, &mode) == 0 && mode.refresh_rate > 0)
+      display.refresh_hz = mode.refresh_rate;
     // SDL has no primary flag; every backend it has here puts the primary
     // display first.
     display.primary = i == 0;

@@ -10,11 +10,11 @@
 namespace platform {
 
 struct DisplayReport {
-  int index = 0;         // the window system's number, for Window::enter_fullscreen
-  std::string name;      // may be empty
-  Rect bounds;           // the whole display in desktop coordinates
-  Rect usable;           // without panels and docks (bounds when unknown)
-  int refresh_hz = 0;    // 0 when unknown (Xvfb, offscreen)
+  int index = 0;       // the window system's number, for Window::enter_fullscreen
+  std::string name;    // may be empty
+  Rect bounds;         // the whole display in desktop coordinates
+  Rect usable;         // without panels and docks (bounds when unknown)
+  int refresh_hz = 0;  // 0 when unknown (Xvfb, offscreen)
   bool primary = false;
 };
 

@@ -16,7 +16,7 @@ bool loaded = false;
 bool load_gl_functions(std::string* missing) {
   std::string first_missing;
   // The cast goes through a generic function pointer: SDL hands out void*.
-#define QC_GL_RESOLVE(suffix, upper)                                                     \
+#define QC_GL_RESOLVE(suffix, upper)                                                         \
   qc_gl##suffix = reinterpret_cast<PFNGL##upper##PROC>(SDL_GL_GetProcAddress("gl" #suffix)); \
   if (qc_gl##suffix == nullptr && first_missing.empty()) first_missing = "gl" #suffix;
   QC_GL_FUNCTIONS(QC_GL_RESOLVE)

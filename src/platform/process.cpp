@@ -71,7 +71,8 @@ bool open_in_desktop(const std::string& url_or_path, const std::string& opener) 
   std::vector<char*> pointers = c_argv(argv);
   SpawnAttributes attributes;
   pid_t pid = -1;
-  if (posix_spawnp(&pid, opener.c_str(), nullptr, &attributes.attr, pointers.data(), environ) != 0) return false;
+  if (posix_spawnp(&pid, opener.c_str(), nullptr, &attributes.attr, pointers.data(), environ) != 0)
+    return false;
   // Reap it without making the caller wait for the desktop.
   std::thread([pid] { wait_for(pid); }).detach();
   return true;

@@ -95,8 +95,9 @@ bool translate_event(const SDL_Event& sdl, Event* event) {
     case SDL_MOUSEWHEEL: {
       event->type = EventType::kMouseWheel;
       float sign = sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-      event->wheel_x = sign * static_cast<float>(sdl.wheel.x);
-      event->wheel_y = sign * static_cast<float>(sdl.wheel.y);
+      // The precise values keep the fractions that smooth-scrolling devices send.
+      event->wheel_x = sign * sdl.wheel.preciseX;
+      event->wheel_y = sign * sdl.wheel.preciseY;
       int x = 0, y = 0;
       SDL_GetMouseState(&x, &y);
       event->x = x;
@@ -135,6 +136,9 @@ Window::~Window() { destroy(); }
 
 bool Window::create(const WindowConfig& config, std::string* error) {
   destroy();
+  // Borderless fullscreen stays up when another window takes the focus, as a
+  // desktop-sized window would.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (!start_video(error)) return false;
   impl_->video_started = true;
 
@@ -245,7 +249,8 @@ Size Window::client_size() const {
 }
 
 void Window::set_client_size(int width, int height) {
-  if (impl_->window != nullptr) SDL_SetWindowSize(impl_->window, width > 0 ? width : 1, height > 0 ? height : 1);
+  if (impl_->window != nullptr)
+    SDL_SetWindowSize(impl_->window, width > 0 ? width : 1, height > 0 ? height : 1);
 }
 
 void Window::set_min_client_size(int width, int height) {
@@ -265,7 +270,8 @@ void Window::set_position(int x, int y) {
 
 void Window::frame_extents(int* left, int* top, int* right, int* bottom) const {
   int t = 0, l = 0, b = 0, r = 0;
-  if (impl_->window == nullptr || SDL_GetWindowBordersSize(impl_->window, &t, &l, &b, &r) != 0) t = l = b = r = 0;
+  if (impl_->window == nullptr || SDL_GetWindowBordersSize(impl_->window, &t, &l, &b, &r) != 0)
+    t = l = b = r = 0;
   if (left != nullptr) *left = l;
   if (top != nullptr) *top = t;
   if (right != nullptr) *right = r;

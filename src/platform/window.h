@@ -43,25 +43,25 @@ struct WindowConfig {
 };
 
 enum class EventType {
-  kQuit,            // the session or the process is asked to end
-  kClose,           // the window's close button (or Alt+F4)
-  kResized,         // new client size in width/height
-  kMoved,           // the window was moved (x, y: client origin)
-  kFocusGained,     // keyboard focus came to the window
-  kFocusLost,       // keyboard focus left the window
+  kQuit,         // the session or the process is asked to end
+  kClose,        // the window's close button (or Alt+F4)
+  kResized,      // new client size in width/height
+  kMoved,        // the window was moved (x, y: client origin)
+  kFocusGained,  // keyboard focus came to the window
+  kFocusLost,    // keyboard focus left the window
   kMinimized,
-  kRestored,        // shown again after minimised, or un-maximised
+  kRestored,  // shown again after minimised, or un-maximised
   kMaximized,
   kMouseEntered,
   kMouseLeft,
   kKeyDown,
   kKeyUp,
-  kMouseMove,       // x, y in client pixels
-  kMouseButtonDown, // button, x, y
+  kMouseMove,        // x, y in client pixels
+  kMouseButtonDown,  // button, x, y
   kMouseButtonUp,
-  kMouseWheel,      // wheel_y in notches, positive away from the user
-  kDisplaysChanged, // a display was connected, removed or changed
-  kDevicesChanged,  // a game controller or joystick came or went
+  kMouseWheel,       // wheel_y in notches, positive away from the user
+  kDisplaysChanged,  // a display was connected, removed or changed
+  kDevicesChanged,   // a game controller or joystick came or went
 };
 
 // Modifier bits of key events.

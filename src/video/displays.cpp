@@ -47,9 +47,9 @@ std::vector<DisplayInfo> build_display_list(const std::vector<platform::DisplayR
   // tell them apart, so later ones get their place in the list appended.
   for (size_t i = 0; i < displays.size(); ++i) {
     std::string name = displays[i].device_name;
-    displays[i].label = std::to_string(i + 1) + ": " + name + " (" + std::to_string(displays[i].monitor.width) +
-                        "x" + std::to_string(displays[i].monitor.height) + ")" +
-                        (displays[i].primary ? " - primary" : "");
+    displays[i].label =
+        std::to_string(i + 1) + ": " + name + " (" + std::to_string(displays[i].monitor.width) + "x" +
+        std::to_string(displays[i].monitor.height) + ")" + (displays[i].primary ? " - primary" : "");
     for (size_t j = 0; j < i; ++j) {
       if (displays[j].device_name == name) {
         displays[i].device_name = name + " #" + std::to_string(i + 1);

@@ -110,7 +110,8 @@ fs::path write_recorder(const fs::path& folder) {
 }
 
 std::string wait_for_file(const fs::path& path) {
-  for (int i = 0; i < 500 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && !fs::exists(path); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return read_file(path);
 }
 

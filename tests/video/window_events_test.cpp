@@ -40,7 +40,8 @@ TEST(WindowEventsTest, AltEnterTogglesOnceWhileHeld) {
       {key(EventType::kKeyDown, platform::kKeyReturn, platform::kModAlt, true), false, KeyEdge::kDown},
       {key(EventType::kKeyDown, platform::kKeyKeypadEnter, platform::kModAlt), true, KeyEdge::kNone},
       {key(EventType::kKeyDown, platform::kKeyReturn), false, KeyEdge::kDown},
-      {key(EventType::kKeyDown, platform::kKeyReturn, platform::kModAlt | platform::kModShift), true, KeyEdge::kNone},
+      {key(EventType::kKeyDown, platform::kKeyReturn, platform::kModAlt | platform::kModShift), true,
+       KeyEdge::kNone},
       {key(EventType::kKeyDown, 'a', platform::kModAlt), false, KeyEdge::kDown},
       {key(EventType::kKeyUp, platform::kKeyReturn, platform::kModAlt), false, KeyEdge::kUp},
   };

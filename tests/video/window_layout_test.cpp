@@ -15,10 +15,10 @@ TEST(WindowLayoutTest, ClientSizeFromWidescreenAndScale) {
     Size expect;
   };
   const Case cases[] = {
-      {0, 1, {}, {320, 224}},         {1, 2, {}, {720, 448}},           {2, 3, {}, {1200, 672}},
-      {3, 1, {}, {448, 224}},         {4, 8, {}, {4288, 1792}},         {-1, 0, {}, {320, 224}},
-      {9, 99, {}, {4288, 1792}},      {2, 3, {640, 360}, {640, 360}},   {2, 3, {640, 0}, {1200, 672}},
-      {2, 3, {0, 360}, {1200, 672}},  {2, 3, {-5, 360}, {1200, 672}},
+      {0, 1, {}, {320, 224}},        {1, 2, {}, {720, 448}},         {2, 3, {}, {1200, 672}},
+      {3, 1, {}, {448, 224}},        {4, 8, {}, {4288, 1792}},       {-1, 0, {}, {320, 224}},
+      {9, 99, {}, {4288, 1792}},     {2, 3, {640, 360}, {640, 360}}, {2, 3, {640, 0}, {1200, 672}},
+      {2, 3, {0, 360}, {1200, 672}}, {2, 3, {-5, 360}, {1200, 672}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(window_client_size(c.widescreen, c.scale, c.capture), c.expect)
@@ -134,11 +134,11 @@ TEST(DisplayListTest, NearestDisplayByOverlapThenDistance) {
     int expect;
   };
   const Case cases[] = {
-      {{100, 100, 800, 600}, 0},      // inside the first
-      {{1500, 100, 1000, 600}, 1},    // mostly on the second
-      {{1520, 100, 800, 600}, 0},     // equal halves: the first found wins
-      {{5000, 200, 300, 300}, 1},     // off every display, right of them
-      {{-900, -700, 300, 300}, 0},    // off every display, above left
+      {{100, 100, 800, 600}, 0},    // inside the first
+      {{1500, 100, 1000, 600}, 1},  // mostly on the second
+      {{1520, 100, 800, 600}, 0},   // equal halves: the first found wins
+      {{5000, 200, 300, 300}, 1},   // off every display, right of them
+      {{-900, -700, 300, 300}, 0},  // off every display, above left
   };
   for (const Case& c : cases) EXPECT_EQ(nearest_display(displays, c.window), c.expect) << c.window.x;
   EXPECT_EQ(nearest_display({}, {0, 0, 10, 10}), -1);
@@ -151,11 +151,12 @@ TEST(DisplayListTest, RefreshRateReading) {
     double expect;
   };
   const Case cases[] = {
-      {0, 0, 60.0},   {1, 0, 60.0},      {59, 0, 59.94},       {60, 0, 60.0},  {144, 0, 144.0},
-      {-3, 0, 60.0},  {59, 120.0, 120.0}, {0, 59.5, 59.5},     {75, -1, 75.0},
+      {0, 0, 60.0},  {1, 0, 60.0},       {59, 0, 59.94},  {60, 0, 60.0},  {144, 0, 144.0},
+      {-3, 0, 60.0}, {59, 120.0, 120.0}, {0, 59.5, 59.5}, {75, -1, 75.0},
   };
   for (const Case& c : cases) {
-    EXPECT_DOUBLE_EQ(refresh_rate_from(c.reported, c.override_hz), c.expect) << c.reported << " " << c.override_hz;
+    EXPECT_DOUBLE_EQ(refresh_rate_from(c.reported, c.override_hz), c.expect)
+        << c.reported << " " << c.override_hz;
   }
 }
 
