@@ -1,0 +1,111 @@
+#pragma once
+// Draws game pictures into the window with the built-in filters. Every picture
+// goes into a framebuffer object the size of the client area; the finished
+// frame is blitted to the window at the end of the tick and can be read back
+// for screenshots, capture and tests. Needs a current OpenGL 3.3 core context
+// with its functions loaded (platform::Window::create does both).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "video/picture_layout.h"
+
+// A converted game picture as a session hands it over, with the presentation
+// options that decide its filter and destination rectangle.
+struct GamePicture {
+  const uint32_t* pixels = nullptr;  // ARGB
+  int width = 0;
+  int height = 0;
+  int stride = 0;  // distance between rows in pixels; 0 means `width`
+  int filter = kFilterSharp;
+  int aspect = kAspectSquare;
+  bool integer_scale = false;
+};
+
+class Renderer {
+ public:
+  static constexpr int kSlotCount = 4;  // slot 0 the running game, 1..3 the launcher previews
+  static constexpr int kMaxPictureSide = 4096;
+
+  Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+  ~Renderer();
+
+  // Compiles the shaders and creates the frame target for an output of
+  // `width` x `height` pixels. False on any failure (a failed shader compile
+  // is reported on standard error); whatever was created is released again.
+  bool init(int width, int height);
+  // Releases the GL objects and forgets the slots' pictures.
+  void shutdown();
+  bool ready() const;
+
+  // Opens the frame: the target is cleared to opaque black. Without GL
+  // objects (a failed re-creation) it retries at most once a second and
+  // leaves the frame closed, so the tick draws and presents nothing.
+  void begin_frame();
+  bool frame_open() const { return frame_open_; }
+
+  // Copies a picture into a game slot. Ignored for a slot outside 0..3, null
+  // pixels or a side outside 1..4096. `stride` is in pixels (0 = `width`).
+  void upload(int slot, const uint32_t* pixels, int width, int height, int stride = 0);
+  // Draws a slot's picture into `rect` (output pixels) with one of the five
+  // filters; `alpha` is the opacity (nothing at 0 or below), `dim` darkens.
+  void draw_game(int slot, RectF rect, int filter, float alpha = 1.0f, float dim = 0.0f);
+  // Uploads the picture into `slot` and draws it, fitted into `avail` by its
+  // aspect and scaling options, with its filter.
+  void draw_session(int slot, const GamePicture& picture, RectF avail, float alpha = 1.0f, float dim = 0.0f);
+
+  // Draws what the overlays still hold and blits the frame to the window's
+  // framebuffer; swapping buffers is left to the caller.
+  void end_frame();
+
+  // Copies the finished frame (top row first) into `pixels`, which must be the
+  // output size. False when there is no frame target or the size differs.
+  bool read_back(uint32_t* pixels, int width, int height);
+  std::vector<uint32_t> read_back();
+
+  // A new client size; 0 or unchanged sides are ignored.
+  void resize(int width, int height);
+  // Creates every GL object again and re-uploads the slots' pictures.
+  bool recreate();
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The text layout depends on min(width * 3 / 4, height); set when that
+  // changes, cleared by whoever rebuilds the text.
+  bool layout_dirty = true;
+  bool vsync = true;
+
+  // Called before a game picture is drawn and at the end of the frame, so
+  // that overlays queued earlier stay underneath.
+  void set_overlay_flush(std::function<void()> flush) { overlay_flush_ = std::move(flush); }
+
+  // What the last upload of a slot kept (empty when none).
+  const std::vector<uint32_t>& slot_pixels(int slot) const;
+
+ private:
+  struct Gpu;
+  struct Slot {
+    std::vector<uint32_t> pixels;  // tightly packed copy of the last upload
+    int width = 0;
+    int height = 0;
+    int texture_width = 0;  // size of the texture last created, 0 = none
+    int texture_height = 0;
+    unsigned texture = 0;
+  };
+
+  bool create_target();
+  void update_texture(Slot& slot);
+  void flush_overlays();
+
+  std::unique_ptr<Gpu> gpu_;
+  Slot slots_[kSlotCount];
+  int width_ = 1;
+  int height_ = 1;
+  bool frame_open_ = false;
+  int64_t retry_at_ms_ = 0;
+  std::function<void()> overlay_flush_;
+};
