@@ -12,6 +12,8 @@
 
 #include "video/picture_layout.h"
 
+class Session;
+
 // A converted game picture as a session hands it over, with the presentation
 // options that decide its filter and destination rectangle.
 struct GamePicture {
@@ -57,6 +59,10 @@ class Renderer {
   // Uploads the picture into `slot` and draws it, fitted into `avail` by its
   // aspect and scaling options, with its filter.
   void draw_session(int slot, const GamePicture& picture, RectF avail, float alpha = 1.0f, float dim = 0.0f);
+  // The same for a session's picture `phase` (0 the frame, 1..3 in-between
+  // pictures), with the filter, aspect and scaling of the session's settings.
+  void draw_session(int slot, Session& session, RectF avail, float alpha = 1.0f, float dim = 0.0f,
+                    int phase = 0);
 
   // Draws what the overlays still hold and blits the frame to the window's
   // framebuffer; swapping buffers is left to the caller.
