@@ -5,8 +5,10 @@
 namespace platform {
 namespace {
 
-// Frames the driver pulls at a time. Small, so that what the queue reports
-// is close to what is still to be heard.
+// Frames the driver pulls at a time: small, so that what the queue reports
+// is close to what is still to be heard. Drivers that pace themselves by
+// sleeping (the dummy one) run a little fast with this size, never slow, so
+// the queue cannot creep up to its quarter-second limit there.
 constexpr int kDriverFrames = 512;
 constexpr int kBytesPerFrame = 4;
 

@@ -18,88 +18,47 @@ struct ScancodeKey {
 // Keypad Enter shares the number of the main Enter key, as it does on the
 // system whose numbers these are.
 constexpr ScancodeKey kScancodeKeys[] = {
-    {SDL_SCANCODE_BACKSPACE, 8},
-    {SDL_SCANCODE_TAB, 9},
-    {SDL_SCANCODE_CLEAR, 12},
-    {SDL_SCANCODE_RETURN, 13},
-    {SDL_SCANCODE_PAUSE, 19},
-    {SDL_SCANCODE_CAPSLOCK, 20},
-    {SDL_SCANCODE_ESCAPE, 27},
-    {SDL_SCANCODE_SPACE, 32},
-    {SDL_SCANCODE_PAGEUP, 33},
-    {SDL_SCANCODE_PAGEDOWN, 34},
-    {SDL_SCANCODE_END, 35},
-    {SDL_SCANCODE_HOME, 36},
-    {SDL_SCANCODE_LEFT, 37},
-    {SDL_SCANCODE_UP, 38},
-    {SDL_SCANCODE_RIGHT, 39},
-    {SDL_SCANCODE_DOWN, 40},
-    {SDL_SCANCODE_PRINTSCREEN, 44},
-    {SDL_SCANCODE_INSERT, 45},
-    {SDL_SCANCODE_DELETE, 46},
-    {SDL_SCANCODE_LGUI, 91},
-    {SDL_SCANCODE_RGUI, 92},
-    {SDL_SCANCODE_APPLICATION, 93},
-    {SDL_SCANCODE_KP_0, 96},
-    {SDL_SCANCODE_KP_1, 97},
-    {SDL_SCANCODE_KP_2, 98},
-    {SDL_SCANCODE_KP_3, 99},
-    {SDL_SCANCODE_KP_4, 100},
-    {SDL_SCANCODE_KP_5, 101},
-    {SDL_SCANCODE_KP_6, 102},
-    {SDL_SCANCODE_KP_7, 103},
-    {SDL_SCANCODE_KP_8, 104},
-    {SDL_SCANCODE_KP_9, 105},
-    {SDL_SCANCODE_KP_MULTIPLY, 106},
-    {SDL_SCANCODE_KP_PLUS, 107},
-    {SDL_SCANCODE_KP_ENTER, 13},
-    {SDL_SCANCODE_KP_MINUS, 109},
-    {SDL_SCANCODE_KP_PERIOD, 110},
-    {SDL_SCANCODE_KP_DIVIDE, 111},
-    {SDL_SCANCODE_F1, 112},
-    {SDL_SCANCODE_F2, 113},
-    {SDL_SCANCODE_F3, 114},
-    {SDL_SCANCODE_F4, 115},
-    {SDL_SCANCODE_F5, 116},
-    {SDL_SCANCODE_F6, 117},
-    {SDL_SCANCODE_F7, 118},
-    {SDL_SCANCODE_F8, 119},
-    {SDL_SCANCODE_F9, 120},
-    {SDL_SCANCODE_F10, 121},
-    {SDL_SCANCODE_F11, 122},
-    {SDL_SCANCODE_F12, 123},
-    {SDL_SCANCODE_F13, 124},
-    {SDL_SCANCODE_F14, 125},
-    {SDL_SCANCODE_F15, 126},
-    {SDL_SCANCODE_F16, 127},
-    {SDL_SCANCODE_F17, 128},
-    {SDL_SCANCODE_F18, 129},
-    {SDL_SCANCODE_F19, 130},
-    {SDL_SCANCODE_F20, 131},
-    {SDL_SCANCODE_F21, 132},
-    {SDL_SCANCODE_F22, 133},
-    {SDL_SCANCODE_F23, 134},
-    {SDL_SCANCODE_F24, 135},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 144},
-    {SDL_SCANCODE_SCROLLLOCK, 145},
-    {SDL_SCANCODE_LSHIFT, 160},
-    {SDL_SCANCODE_RSHIFT, 161},
-    {SDL_SCANCODE_LCTRL, 162},
-    {SDL_SCANCODE_RCTRL, 163},
-    {SDL_SCANCODE_LALT, 164},
-    {SDL_SCANCODE_RALT, 165},
-    {SDL_SCANCODE_SEMICOLON, 186},
-    {SDL_SCANCODE_EQUALS, 187},
-    {SDL_SCANCODE_COMMA, 188},
-    {SDL_SCANCODE_MINUS, 189},
-    {SDL_SCANCODE_PERIOD, 190},
-    {SDL_SCANCODE_SLASH, 191},
-    {SDL_SCANCODE_GRAVE, 192},
-    {SDL_SCANCODE_LEFTBRACKET, 219},
-    {SDL_SCANCODE_BACKSLASH, 220},
-    {SDL_SCANCODE_RIGHTBRACKET, 221},
-    {SDL_SCANCODE_APOSTROPHE, 222},
-    {SDL_SCANCODE_NONUSBACKSLASH, 226},
+    {SDL_SCANCODE_BACKSPACE, 8},      {SDL_SCANCODE_TAB, 9},
+    {SDL_SCANCODE_CLEAR, 12},         {SDL_SCANCODE_RETURN, 13},
+    {SDL_SCANCODE_PAUSE, 19},         {SDL_SCANCODE_CAPSLOCK, 20},
+    {SDL_SCANCODE_ESCAPE, 27},        {SDL_SCANCODE_SPACE, 32},
+    {SDL_SCANCODE_PAGEUP, 33},        {SDL_SCANCODE_PAGEDOWN, 34},
+    {SDL_SCANCODE_END, 35},           {SDL_SCANCODE_HOME, 36},
+    {SDL_SCANCODE_LEFT, 37},          {SDL_SCANCODE_UP, 38},
+    {SDL_SCANCODE_RIGHT, 39},         {SDL_SCANCODE_DOWN, 40},
+    {SDL_SCANCODE_PRINTSCREEN, 44},   {SDL_SCANCODE_INSERT, 45},
+    {SDL_SCANCODE_DELETE, 46},        {SDL_SCANCODE_LGUI, 91},
+    {SDL_SCANCODE_RGUI, 92},          {SDL_SCANCODE_APPLICATION, 93},
+    {SDL_SCANCODE_KP_0, 96},          {SDL_SCANCODE_KP_1, 97},
+    {SDL_SCANCODE_KP_2, 98},          {SDL_SCANCODE_KP_3, 99},
+    {SDL_SCANCODE_KP_4, 100},         {SDL_SCANCODE_KP_5, 101},
+    {SDL_SCANCODE_KP_6, 102},         {SDL_SCANCODE_KP_7, 103},
+    {SDL_SCANCODE_KP_8, 104},         {SDL_SCANCODE_KP_9, 105},
+    {SDL_SCANCODE_KP_MULTIPLY, 106},  {SDL_SCANCODE_KP_PLUS, 107},
+    {SDL_SCANCODE_KP_ENTER, 13},      {SDL_SCANCODE_KP_MINUS, 109},
+    {SDL_SCANCODE_KP_PERIOD, 110},    {SDL_SCANCODE_KP_DIVIDE, 111},
+    {SDL_SCANCODE_F1, 112},           {SDL_SCANCODE_F2, 113},
+    {SDL_SCANCODE_F3, 114},           {SDL_SCANCODE_F4, 115},
+    {SDL_SCANCODE_F5, 116},           {SDL_SCANCODE_F6, 117},
+    {SDL_SCANCODE_F7, 118},           {SDL_SCANCODE_F8, 119},
+    {SDL_SCANCODE_F9, 120},           {SDL_SCANCODE_F10, 121},
+    {SDL_SCANCODE_F11, 122},          {SDL_SCANCODE_F12, 123},
+    {SDL_SCANCODE_F13, 124},          {SDL_SCANCODE_F14, 125},
+    {SDL_SCANCODE_F15, 126},          {SDL_SCANCODE_F16, 127},
+    {SDL_SCANCODE_F17, 128},          {SDL_SCANCODE_F18, 129},
+    {SDL_SCANCODE_F19, 130},          {SDL_SCANCODE_F20, 131},
+    {SDL_SCANCODE_F21, 132},          {SDL_SCANCODE_F22, 133},
+    {SDL_SCANCODE_F23, 134},          {SDL_SCANCODE_F24, 135},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 144}, {SDL_SCANCODE_SCROLLLOCK, 145},
+    {SDL_SCANCODE_LSHIFT, 160},       {SDL_SCANCODE_RSHIFT, 161},
+    {SDL_SCANCODE_LCTRL, 162},        {SDL_SCANCODE_RCTRL, 163},
+    {SDL_SCANCODE_LALT, 164},         {SDL_SCANCODE_RALT, 165},
+    {SDL_SCANCODE_SEMICOLON, 186},    {SDL_SCANCODE_EQUALS, 187},
+    {SDL_SCANCODE_COMMA, 188},        {SDL_SCANCODE_MINUS, 189},
+    {SDL_SCANCODE_PERIOD, 190},       {SDL_SCANCODE_SLASH, 191},
+    {SDL_SCANCODE_GRAVE, 192},        {SDL_SCANCODE_LEFTBRACKET, 219},
+    {SDL_SCANCODE_BACKSLASH, 220},    {SDL_SCANCODE_RIGHTBRACKET, 221},
+    {SDL_SCANCODE_APOSTROPHE, 222},   {SDL_SCANCODE_NONUSBACKSLASH, 226},
 };
 
 // Where letters and digits sit on a US keyboard, for the reverse look-up.
@@ -112,15 +71,24 @@ SDL_Scancode letter_or_digit_scancode(int vk) {
 
 int pad_subtype_of(SDL_JoystickType type) {
   switch (type) {
-    case SDL_JOYSTICK_TYPE_GAMECONTROLLER: return kPadSubtypeGamepad;
-    case SDL_JOYSTICK_TYPE_WHEEL: return kPadSubtypeWheel;
-    case SDL_JOYSTICK_TYPE_ARCADE_STICK: return kPadSubtypeArcadeStick;
-    case SDL_JOYSTICK_TYPE_FLIGHT_STICK: return kPadSubtypeFlightStick;
-    case SDL_JOYSTICK_TYPE_DANCE_PAD: return kPadSubtypeDancePad;
-    case SDL_JOYSTICK_TYPE_GUITAR: return kPadSubtypeGuitar;
-    case SDL_JOYSTICK_TYPE_DRUM_KIT: return kPadSubtypeDrumKit;
-    case SDL_JOYSTICK_TYPE_ARCADE_PAD: return kPadSubtypeArcadePad;
-    default: return kPadSubtypeUnknown;
+    case SDL_JOYSTICK_TYPE_GAMECONTROLLER:
+      return kPadSubtypeGamepad;
+    case SDL_JOYSTICK_TYPE_WHEEL:
+      return kPadSubtypeWheel;
+    case SDL_JOYSTICK_TYPE_ARCADE_STICK:
+      return kPadSubtypeArcadeStick;
+    case SDL_JOYSTICK_TYPE_FLIGHT_STICK:
+      return kPadSubtypeFlightStick;
+    case SDL_JOYSTICK_TYPE_DANCE_PAD:
+      return kPadSubtypeDancePad;
+    case SDL_JOYSTICK_TYPE_GUITAR:
+      return kPadSubtypeGuitar;
+    case SDL_JOYSTICK_TYPE_DRUM_KIT:
+      return kPadSubtypeDrumKit;
+    case SDL_JOYSTICK_TYPE_ARCADE_PAD:
+      return kPadSubtypeArcadePad;
+    default:
+      return kPadSubtypeUnknown;
   }
 }
 
@@ -149,15 +117,24 @@ constexpr PadButton kPadButtons[] = {
 
 uint32_t hat_degrees(Uint8 hat) {
   switch (hat) {
-    case SDL_HAT_UP: return 0;
-    case SDL_HAT_RIGHTUP: return 4500;
-    case SDL_HAT_RIGHT: return 9000;
-    case SDL_HAT_RIGHTDOWN: return 13500;
-    case SDL_HAT_DOWN: return 18000;
-    case SDL_HAT_LEFTDOWN: return 22500;
-    case SDL_HAT_LEFT: return 27000;
-    case SDL_HAT_LEFTUP: return 31500;
-    default: return kHatCentred;
+    case SDL_HAT_UP:
+      return 0;
+    case SDL_HAT_RIGHTUP:
+      return 4500;
+    case SDL_HAT_RIGHT:
+      return 9000;
+    case SDL_HAT_RIGHTDOWN:
+      return 13500;
+    case SDL_HAT_DOWN:
+      return 18000;
+    case SDL_HAT_LEFTDOWN:
+      return 22500;
+    case SDL_HAT_LEFT:
+      return 27000;
+    case SDL_HAT_LEFTUP:
+      return 31500;
+    default:
+      return kHatCentred;
   }
 }
 
@@ -165,9 +142,7 @@ int32_t axis_thousandths(Sint16 value) { return std::clamp(int32_t(value) * 1000
 
 class SdlInputBackend final : public InputBackend {
  public:
-  SdlInputBackend() {
-    started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-  }
+  SdlInputBackend() { started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0; }
 
   ~SdlInputBackend() override {
     for (auto& [instance, joystick] : joysticks_) SDL_JoystickClose(joystick);
@@ -290,12 +265,15 @@ class SdlInputBackend final : public InputBackend {
   }
 
  private:
-  static uint8_t trigger_byte(Sint16 value) { return uint8_t(std::clamp(int(value), 0, 32767) * 255 / 32767); }
+  static uint8_t trigger_byte(Sint16 value) {
+    return uint8_t(std::clamp(int(value), 0, 32767) * 255 / 32767);
+  }
 
   int pad_user(SDL_JoystickID instance) const {
     for (int user = 0; user < kPadUsers; ++user) {
       SDL_GameController* pad = pads_[size_t(user)];
-      if (pad != nullptr && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == instance) return user;
+      if (pad != nullptr && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == instance)
+        return user;
     }
     return -1;
   }

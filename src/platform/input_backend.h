@@ -68,10 +68,10 @@ struct JoystickInfo {
 };
 
 struct JoystickState {
-  uint64_t buttons = 0;           // bit n: button n
-  uint32_t hat = kHatCentred;     // hundredths of degrees clockwise from up
-  int32_t x = 0;                  // -1000..1000
-  int32_t y = 0;                  // -1000..1000, positive downward
+  uint64_t buttons = 0;        // bit n: button n
+  uint32_t hat = kHatCentred;  // hundredths of degrees clockwise from up
+  int32_t x = 0;               // -1000..1000
+  int32_t y = 0;               // -1000..1000, positive downward
 };
 
 class InputBackend {
