@@ -87,6 +87,12 @@ WindowResponse route_window_event(const platform::Event& event, const WindowEven
     case EventType::kDevicesChanged:
       response.rescan_devices = true;
       break;
+    case EventType::kDisplaysChanged:
+      // A new mode or display changes the refresh rate the pacing uses and
+      // the display the window counts as its own.
+      response.displays_changed = true;
+      response.remember_display = true;
+      break;
     default:
       break;
   }

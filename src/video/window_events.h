@@ -44,6 +44,7 @@ struct WindowResponse {
   uint16_t modifiers = 0;
   bool update_cursor = false;
   bool rescan_devices = false;
+  bool displays_changed = false;  // list the displays again (MainWindow::refresh_displays)
 };
 
 WindowResponse route_window_event(const platform::Event& event, const WindowEventContext& context,

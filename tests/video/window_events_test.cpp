@@ -93,6 +93,7 @@ TEST(WindowEventsTest, ResizeMoveAndDevices) {
   EXPECT_FALSE(route_window_event(resize, {}, pointer).resized);
   EXPECT_TRUE(route_window_event(Event{EventType::kMoved}, {}, pointer).remember_display);
   EXPECT_TRUE(route_window_event(Event{EventType::kDevicesChanged}, {}, pointer).rescan_devices);
+  EXPECT_TRUE(route_window_event(Event{EventType::kDisplaysChanged}, {}, pointer).displays_changed);
   EXPECT_TRUE(route_window_event(Event{EventType::kMouseEntered}, {}, pointer).update_cursor);
 }
 
