@@ -1,0 +1,288 @@
+// Controller words and hotkeys from the bindings: defaults, rebinding, the
+// automatic pad choice, opposite directions and conflicts with game keys.
+
+#include <gtest/gtest.h>
+
+#include "devices/pad_buttons.h"
+#include "input_rig.h"
+
+namespace {
+
+TEST(ControllerWord, DefaultKeysOfBothPlayers) {
+  struct Case {
+    int player;
+    int vk;
+    uint16_t word;
+  };
+  const Case cases[] = {
+      {0, 38, kWordUp},  {0, 40, kWordDown},  {0, 37, kWordLeft},  {0, 39, kWordRight},
+      {0, 'Z', kWordA},  {0, 'X', kWordB},    {0, 'C', kWordC},    {0, 13, kWordStart},
+      {1, 'I', kWordUp}, {1, 'K', kWordDown}, {1, 'J', kWordLeft}, {1, 'L', kWordRight},
+      {1, 'U', kWordA},  {1, 'O', kWordB},    {1, 'P', kWordC},    {1, 8, kWordStart},
+  };
+  for (const Case& c : cases) {
+    InputRig rig;
+    rig.press_key(c.vk);
+    EXPECT_EQ(rig.input.controller_word(c.player), c.word) << c.vk;
+    EXPECT_EQ(rig.input.controller_word(1 - c.player), 0) << c.vk;
+  }
+}
+
+TEST(ControllerWord, DefaultPadButtons) {
+  struct Case {
+    uint16_t pad_buttons;
+    uint16_t word;
+  };
+  const Case cases[] = {
+      {platform::kPadDpadUp, kWordUp},
+      {platform::kPadDpadRight, kWordRight},
+      {platform::kPadX, kWordA},
+      {platform::kPadA, kWordB},
+      {platform::kPadB, kWordC},
+      {platform::kPadStart, kWordStart},
+      {platform::kPadY, 0},
+      {platform::kPadBack, 0},
+  };
+  for (const Case& c : cases) {
+    InputRig rig;
+    rig.connect_pad(0, c.pad_buttons);
+    rig.tick();
+    EXPECT_EQ(rig.input.controller_word(0), c.word) << std::hex << c.pad_buttons;
+  }
+}
+
+TEST(ControllerWord, RebindingMovesButtons) {
+  InputRig rig;
+  rig.settings.keys[0][4] = 'Q';       // A on Q
+  rig.settings.pads[1][7] = kPadBitY;  // player 2 Start on Y
+  rig.settings.pad_index = {-1, 0};
+  rig.apply();
+  rig.connect_pad(0, platform::kPadY);
+  rig.tick();
+  rig.press_key('Z');
+  EXPECT_EQ(rig.input.controller_word(0), 0) << "the old key no longer counts";
+  rig.press_key('Q');
+  EXPECT_EQ(rig.input.controller_word(0), kWordA);
+  EXPECT_EQ(rig.input.controller_word(1), kWordStart);
+}
+
+TEST(ControllerWord, OppositeDirectionsCancel) {
+  InputRig rig;
+  rig.press_key(37);
+  rig.press_key(39);
+  rig.press_key(38);
+  EXPECT_EQ(rig.input.controller_word(0), kWordUp);
+  rig.press_key(40);
+  EXPECT_EQ(rig.input.controller_word(0), 0);
+  EXPECT_FALSE(rig.input.players_idle()) << "held keys still keep the ports busy";
+}
+
+TEST(ControllerWord, AutomaticPadChoice) {
+  struct Case {
+    const char* what;
+    std::array<int, 2> pad_index;
+    std::vector<int> pads;        // connected pad slots 0..3
+    bool joystick;                // a controller in slot 4
+    std::array<int, 2> expected;  // slot per player
+  };
+  const Case cases[] = {
+      {"player 2 holds the only pad", {-1, 0}, {0}, false, {-1, 0}},
+      {"both automatic, pad and controller", {-1, -1}, {0}, true, {0, 4}},
+      {"both automatic, one pad", {-1, -1}, {0}, false, {0, -1}},
+      {"both automatic, pads 1 and 3", {-1, -1}, {1, 3}, false, {1, 3}},
+      {"player 1 fixed on 2", {2, -1}, {0, 2}, false, {2, 0}},
+      {"fixed slot that is empty", {3, -1}, {0}, false, {3, 0}},
+  };
+  for (const Case& c : cases) {
+    InputRig rig;
+    rig.settings.pad_index = c.pad_index;
+    rig.apply();
+    for (int pad : c.pads) rig.connect_pad(pad);
+    if (c.joystick) rig.add_joystick(7);
+    rig.tick();
+    EXPECT_EQ(rig.input.pad_slot(0), c.expected[0]) << c.what;
+    EXPECT_EQ(rig.input.pad_slot(1), c.expected[1]) << c.what;
+  }
+}
+
+TEST(ControllerWord, EmptyFixedSlotGivesNoButtons) {
+  InputRig rig;
+  rig.settings.pad_index = {3, -1};
+  rig.apply();
+  rig.connect_pad(0, platform::kPadStart);
+  rig.tick();
+  EXPECT_EQ(rig.input.controller_word(0), 0);
+  EXPECT_EQ(rig.input.controller_word(1), kWordStart);
+}
+
+TEST(ControllerWord, StickSteersOnlyWhenAllowedAndOutsideTheDeadZone) {
+  struct Case {
+    int16_t lx;
+    int16_t ly;
+    bool stick_as_dpad;
+    uint16_t word;
+  };
+  const Case cases[] = {
+      {0, 32767, true, kWordUp},     // full up (the pad counts up as positive)
+      {0, -32768, true, kWordDown},  // the most negative value is clamped, not overflowed
+      {-32768, 0, true, kWordLeft}, {19660, 0, true, 0},  // 0.6 raw is 0.47 after the dead zone
+      {22937, 0, true, kWordRight},                       // 0.7 raw is 0.61
+      {7000, 7000, true, 0},                              // inside the dead zone
+      {32767, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    InputRig rig;
+    rig.settings.stick_as_dpad = c.stick_as_dpad;
+    rig.apply();
+    rig.connect_pad(0);
+    rig.pad(0).thumb_lx = c.lx;
+    rig.pad(0).thumb_ly = c.ly;
+    rig.tick();
+    EXPECT_EQ(rig.input.controller_word(0), c.word) << c.lx << "," << c.ly << " " << c.stick_as_dpad;
+  }
+}
+
+TEST(ControllerWord, AutotestReadsOnlyTheKeyboard) {
+  InputRig rig;
+  rig.input.set_autotest(true);
+  rig.connect_pad(0, platform::kPadStart | platform::kPadRightShoulder);
+  rig.pad(0).right_trigger = 255;
+  rig.tick();
+  rig.press_key('X');
+  rig.tick();
+  EXPECT_EQ(rig.input.controller_word(0), kWordB);
+  EXPECT_FALSE(rig.input.hotkey_held(kHotkeyFastForward)) << "pads do not trigger hotkeys in autotest mode";
+}
+
+TEST(Hotkeys, DefaultsPressedAndHeld) {
+  InputRig rig;
+  rig.connect_pad(0);
+  rig.tick();
+  rig.press_key(9);  // Tab: fast forward
+  rig.tick();
+  EXPECT_TRUE(rig.input.hotkey_pressed(kHotkeyFastForward));
+  EXPECT_TRUE(rig.input.hotkey_held(kHotkeyFastForward));
+  rig.tick();
+  EXPECT_FALSE(rig.input.hotkey_pressed(kHotkeyFastForward)) << "a press lasts one tick";
+  EXPECT_TRUE(rig.input.hotkey_held(kHotkeyFastForward));
+
+  rig.pad(0).left_trigger = 65;  // LT: rewind
+  rig.tick();
+  EXPECT_TRUE(rig.input.hotkey_pressed(kHotkeyRewind));
+  rig.tick();
+  EXPECT_FALSE(rig.input.hotkey_pressed(kHotkeyRewind));
+  EXPECT_TRUE(rig.input.hotkey_held(kHotkeyRewind));
+  rig.pad(0).left_trigger = 64;
+  rig.tick();
+  EXPECT_FALSE(rig.input.hotkey_held(kHotkeyRewind)) << "the trigger must pass 64";
+}
+
+TEST(Hotkeys, BindingsUsedByTheGameDisableTheHotkey) {
+  InputRig rig;
+  rig.settings.hotkey_keys[kHotkeyRewind] = 'I';          // player 2's Up
+  rig.settings.hotkey_pads[kHotkeyQuickSave] = kPadBitA;  // a game button
+  rig.settings.hotkey_keys[kHotkeyQuickSave] = 0;
+  rig.apply();
+  rig.connect_pad(0);
+  rig.tick();
+  rig.press_key('I');
+  rig.pad(0).buttons = platform::kPadA;
+  rig.tick();
+  EXPECT_FALSE(rig.input.hotkey_pressed(kHotkeyRewind));
+  EXPECT_FALSE(rig.input.hotkey_held(kHotkeyRewind));
+  EXPECT_FALSE(rig.input.hotkey_pressed(kHotkeyQuickSave));
+  EXPECT_EQ(rig.input.controller_word(1), kWordUp);
+}
+
+TEST(Hotkeys, TextShowsKeyAndPad) {
+  InputRig rig;
+  EXPECT_EQ(rig.input.hotkey_text(kHotkeyFastForward), "Tab / RT");
+  EXPECT_EQ(rig.input.hotkey_text(kHotkeyMenu), "Esc / Back");
+  EXPECT_EQ(rig.input.hotkey_text(kHotkeyScreenshot), "F12");
+  rig.settings.hotkey_keys[kHotkeyScreenshot] = 0;
+  rig.settings.hotkey_keys[kHotkeyQuickLoad] = 0;
+  rig.settings.hotkey_pads[kHotkeyQuickLoad] = kPadBitStickLeft | kPadBitGuide;
+  rig.apply();
+  EXPECT_EQ(rig.input.hotkey_text(kHotkeyScreenshot), "-");
+  EXPECT_EQ(rig.input.hotkey_text(kHotkeyQuickLoad), "Guide") << "the lowest bit names a mask";
+}
+
+TEST(UiInputTest, DirectionsRepeatWhileHeld) {
+  InputRig rig;
+  rig.press_key(40);
+  std::vector<int> fired;
+  for (int tick = 0; tick < 40; ++tick) {
+    rig.tick();
+    if (rig.input.build_ui_input(0.016).down) fired.push_back(tick);
+  }
+  // At once, after 0.36 s (23 ticks of 16 ms), then every 0.07 s carrying
+  // the overshoot: 0.368, 0.432, 0.512, 0.576 s.
+  EXPECT_EQ(fired, (std::vector<int>{0, 23, 27, 32, 36}));
+  rig.release_key(40);
+  rig.tick();
+  EXPECT_FALSE(rig.input.build_ui_input(0.016).down);
+  rig.press_key(40);
+  rig.tick();
+  EXPECT_TRUE(rig.input.build_ui_input(0.016).down) << "a new hold starts over";
+}
+
+TEST(UiInputTest, MenuActionsFromPadAndKeys) {
+  for (bool confirm_right : {false, true}) {
+    InputRig rig;
+    rig.settings.menu_confirm_right = confirm_right;
+    rig.apply();
+    rig.connect_pad(0);
+    rig.tick();
+    rig.pad(0).buttons = platform::kPadA;
+    rig.tick();
+    UiInput ui = rig.input.build_ui_input(0.016);
+    EXPECT_EQ(ui.confirm, !confirm_right);
+    EXPECT_EQ(ui.back, confirm_right);
+    EXPECT_EQ(ui.pad_pressed, kPadBitA);
+    EXPECT_TRUE(rig.input.pad_last_used());
+    rig.tick();
+    ui = rig.input.build_ui_input(0.016);
+    EXPECT_FALSE(ui.confirm || ui.back) << "only a new press counts";
+    EXPECT_EQ(rig.input.controller_word(0), kWordB) << "games keep their bindings";
+  }
+  InputRig rig;
+  rig.press_key(13);
+  rig.tick();
+  UiInput ui = rig.input.build_ui_input(0.016);
+  EXPECT_TRUE(ui.confirm);
+  EXPECT_EQ(ui.key, 13);
+  EXPECT_FALSE(rig.input.pad_last_used());
+  rig.release_key(13);
+  rig.press_key(kVkLeftAlt);
+  rig.press_key(13);
+  rig.tick();
+  EXPECT_FALSE(rig.input.build_ui_input(0.016).confirm) << "Alt+Enter is not a confirm";
+  rig.press_key(27);
+  rig.press_key(34);
+  rig.tick();
+  ui = rig.input.build_ui_input(0.016);
+  EXPECT_TRUE(ui.escape);
+  EXPECT_TRUE(ui.page_down);
+}
+
+TEST(UiInputTest, MouseOnlyInTheLauncher) {
+  InputRig rig;
+  rig.input.mouse_button(1, 40, 50);
+  rig.input.mouse_wheel(2);
+  rig.input.mouse_button(3, 0, 0);
+  UiInput ui = rig.input.build_ui_input(0.016, {true, true});
+  EXPECT_TRUE(ui.tap);
+  EXPECT_EQ(ui.tap_x, 40);
+  EXPECT_EQ(ui.tap_y, 50);
+  EXPECT_EQ(ui.wheel, 2);
+  EXPECT_TRUE(ui.back);
+  ui = rig.input.build_ui_input(0.016, {true, true});
+  EXPECT_FALSE(ui.tap || ui.back) << "mouse data is consumed every tick";
+  rig.input.mouse_button(1, 1, 1);
+  rig.input.mouse_button(3, 0, 0);
+  ui = rig.input.build_ui_input(0.016, {false, true});
+  EXPECT_FALSE(ui.tap || ui.back);
+  EXPECT_FALSE(rig.input.build_ui_input(0.016, {true, true}).tap) << "outside the launcher it is dropped";
+}
+
+}  // namespace
