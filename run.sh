@@ -7,11 +7,6 @@ source scripts/common.sh
 
 qc_install_packages
 qc_configure build/release -DCMAKE_BUILD_TYPE=Release
-ninja -C build/release headless_runner
+ninja -C build/release ArboletClassics
 
-# Until the windowed program exists, the headless runner is the program.
-if [ $# -eq 0 ]; then
-  echo "usage: ./run.sh ROM --frames N [--pads FILE] [--png OUT] [--wav OUT]" >&2
-  exit 2
-fi
-exec build/release/tools/headless_runner/headless_runner "$@"
+exec build/release/src/app/ArboletClassics "$@"

@@ -1,0 +1,349 @@
+#include "app/app.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "app/system_libraries.h"
+#include "platform/clock.h"
+#include "settings/file_io.h"
+#include "settings/rom_folders.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+constexpr double kOutputRate = 48000.0;
+// Larger files are not cartridge images (8 MiB plus a copier header).
+constexpr uint64_t kMaxRomFileBytes = (8u << 20) + 512;
+constexpr int kMinimisedSleepMs = 20;
+
+// Save states reach the session through its own loader; while a build has
+// no such loader, a state simply does not load.
+template <typename S>
+bool load_session_state(S& session, const std::vector<uint8_t>& bytes, std::string* extra) {
+  if constexpr (requires { session.load_state(bytes, extra); }) {
+    return session.load_state(bytes, extra);
+  } else {
+    return false;
+  }
+}
+
+}  // namespace
+
+App::App() = default;
+App::~App() = default;
+
+int App::run(const std::vector<std::string>& args) {
+  int exit_code = 0;
+  if (!startup(args, &exit_code)) {
+    shutdown();
+    return exit_code;
+  }
+  main_loop();
+  shutdown();
+  return 0;
+}
+
+bool App::startup(const std::vector<std::string>& args, int* exit_code) {
+  settings_path_ = join(data_folder(), "settings.ini");
+  load_settings(settings_, settings_path_);
+  slots_.create_modules();
+
+  const CommandLine line = parse_command_line(args);
+  if (line.autotest) {
+    std::vector<ScriptEvent> events;
+    if (parse_script(utf8_to_path(line.autotest_script), events)) {
+      const fs::path folder = utf8_to_path(line.autotest_folder);
+      std::error_code ignored;
+      fs::create_directories(folder, ignored);
+      autotest_ = std::make_unique<AutotestRunner>(std::move(events), folder);
+    } else {
+      std::fprintf(stderr, "autotest: cannot read the script %s; starting normally\n",
+                   line.autotest_script.c_str());
+    }
+  }
+  if (autotest_) {
+    settings_.fullscreen = false;
+    settings_.vsync = true;
+    capture_size_ = line.capture;
+  }
+
+  std::string error;
+  if (!window_.create(settings_, capture_size_, /*visible=*/autotest_ == nullptr, &error)) {
+    std::fprintf(stderr, "video: the window could not be created: %s\n", error.c_str());
+    *exit_code = 1;
+    return false;
+  }
+  const platform::Size client = window_.window().client_size();
+  if (!renderer_.init(std::max(client.width, 1), std::max(client.height, 1))) {
+    std::fprintf(stderr, "video: OpenGL 3.3 could not be initialised.\n");
+    *exit_code = 1;
+    return false;
+  }
+  keep_system_libraries_loaded();
+  // Text (fonts and the atlas) plugs in here once it exists; until then
+  // nothing draws text.
+
+  audio_.startup();
+  input_.set_autotest(autotest_ != nullptr);
+  input_.startup(platform::monotonic_milliseconds());
+
+  slots_.scan_roms(settings_, search_folders());
+  find_soundtrack_packs_seam();
+  apply_settings();
+  load_achievements_seam();
+
+  if (settings_.fullscreen) set_fullscreen(true);
+
+  const int last = slots_.find(settings_.last_game);
+  if (last >= 0) selected_card_ = last;
+
+  if (!line.game_id.empty()) {
+    const int slot = slots_.find(line.game_id);
+    if (slot >= 0) start_game(slot, -1);
+  }
+  if (!line.rom_path.empty() && !start_rom_file(line.rom_path)) {
+    std::fprintf(stderr, "cannot start %s: not a usable Mega Drive ROM image\n", line.rom_path.c_str());
+  }
+  return true;
+}
+
+void App::main_loop() {
+  double reference = platform::monotonic_seconds();
+  while (running_) {
+    pump_window_events();
+    if (!running_) break;
+
+    const double now = platform::monotonic_seconds();
+    double dt = now - reference;
+    reference = now;
+
+    if (window_.window().minimized()) {
+      if (!audio_paused_for_minimise_) {
+        audio_.pause();
+        audio_paused_for_minimise_ = true;
+      }
+      platform::sleep_milliseconds(kMinimisedSleepMs);
+      continue;
+    }
+    dt = std::min(dt, kMaxTickSeconds);
+    if (audio_paused_for_minimise_) {
+      audio_.resume();
+      audio_paused_for_minimise_ = false;
+    }
+
+    tick(dt);
+    observe_vsync(platform::monotonic_seconds() - reference);
+
+    const bool want_cursor = !window_.fullscreen_now() || (mode_ == 0 && pointer_.mouse_active);
+    if (want_cursor != window_.cursor_shown()) update_cursor();
+
+    if (loop_paces_itself()) {
+      wait_until(reference, pass_period(hfr_factor_), platform::monotonic_seconds,
+                 platform::sleep_milliseconds);
+    }
+  }
+}
+
+void App::shutdown() {
+  if (!autotest_ && window_.window().is_open()) save_settings_now();
+  capture_frame_seam();  // finishing a capture belongs here once capture exists
+  release_session();
+  slots_.release_previews();
+  input_.shutdown();
+  audio_.shutdown();
+  renderer_.shutdown();
+  window_.destroy();
+}
+
+void App::save_settings_now() {
+  if (!save_settings(settings_, settings_path_)) {
+    std::fprintf(stderr, "settings: cannot write %s\n", path_to_utf8(settings_path_).c_str());
+  }
+}
+
+// ---- Window ----
+
+void App::pump_window_events() {
+  platform::Event event;
+  const WindowEventContext context{mode_ == 0, autotest_ != nullptr};
+  while (window_.window().poll_event(&event)) {
+    handle_window_response(route_window_event(event, context, pointer_));
+  }
+  if (pointer_.left_click) input_.mouse_button(platform::kMouseLeft, pointer_.left_x, pointer_.left_y);
+  if (pointer_.right_click) input_.mouse_button(platform::kMouseRight, 0, 0);
+  if (pointer_.wheel != 0) input_.mouse_wheel(pointer_.wheel);
+  pointer_.left_click = pointer_.right_click = false;
+  pointer_.wheel = 0;
+}
+
+void App::handle_window_response(const WindowResponse& response) {
+  if (response.stop_running) running_ = false;
+  if (response.resized) renderer_.resize(response.width, response.height);
+  if (response.displays_changed) window_.refresh_displays();
+  if (response.remember_display) window_.remember_display(settings_);
+  if (response.toggle_fullscreen) set_fullscreen(!window_.fullscreen_now());
+  if (response.activation_changed) app_active_ = response.active;
+  if (response.clear_keyboard) input_.clear_keyboard();
+  if (response.key != KeyEdge::kNone) {
+    input_.window_key_event(response.keycode, response.scancode, response.key == KeyEdge::kDown);
+  }
+  if (response.update_cursor) update_cursor();
+  if (response.rescan_devices) input_.device_change(platform::monotonic_milliseconds());
+}
+
+void App::set_fullscreen(bool on) {
+  window_.set_fullscreen(on, settings_);
+  const platform::Size client = window_.window().client_size();
+  renderer_.resize(client.width, client.height);
+  update_cursor();
+}
+
+void App::update_cursor() {
+  window_.update_cursor(!window_.fullscreen_now() || (mode_ == 0 && pointer_.mouse_active));
+}
+
+bool App::loop_paces_itself() const {
+  if (autotest_) return autotest_->realtime();
+  return !(settings_.vsync && vsync_effective_);
+}
+
+void App::observe_vsync(double pass_seconds) {
+  if (autotest_ || !settings_.vsync || !vsync_effective_) return;
+  // Averaged over a second of passes: a present that waits for the display
+  // takes most of a refresh; one that returns at once leaves the loop to
+  // spin, and then the loop must pace itself.
+  constexpr int kProbePasses = 60;
+  vsync_probe_seconds_ += pass_seconds;
+  if (++vsync_probe_passes_ < kProbePasses) return;
+  const double refresh = window_.display_refresh(refresh_override_);
+  if (vsync_probe_seconds_ / kProbePasses < 0.5 / refresh) vsync_effective_ = false;
+  vsync_probe_passes_ = 0;
+  vsync_probe_seconds_ = 0.0;
+}
+
+// ---- Settings and games ----
+
+void App::apply_settings() {
+  renderer_.vsync = settings_.vsync;
+  input_.apply_settings(settings_);
+  // A hidden autotest window has nothing to wait for; its ticks are fixed steps.
+  const platform::SwapMode mode = window_.window().set_swap_interval(settings_.vsync && !autotest_ ? 1 : 0);
+  vsync_effective_ = autotest_ != nullptr || mode != platform::SwapMode::kOff;
+  vsync_probe_passes_ = 0;
+  vsync_probe_seconds_ = 0.0;
+  // Menu style, text atlas, launcher pictures and slang presets follow the
+  // settings here once they exist.
+  if (session_) session_->apply_settings(settings_);
+  for (int i = 0; i < GameSlots::kCount; ++i) {
+    if (slots_[i].preview) slots_[i].preview->apply_settings(GameSlots::preview_settings(settings_));
+  }
+  if (settings_.fullscreen != window_.fullscreen_now()) set_fullscreen(settings_.fullscreen);
+}
+
+void App::release_session() {
+  session_.reset();
+  rom_module_.reset();
+  current_game_ = -1;
+  mode_ = 0;
+}
+
+void App::notify(const std::string& text, double seconds) {
+  // Notices are drawn by the menus once they exist; until then they go to
+  // the terminal so that nobody is left guessing.
+  (void)seconds;
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void App::start_game(int slot, int variant) {
+  if (slot < 0 || slot >= GameSlots::kCount || !slots_[slot].module) return;
+  GameSlot& game = slots_[slot];
+  if (variant == -1) {
+    // With two revisions present the player chooses one in a menu; until
+    // that menu exists the remembered choice is taken.
+    variant = game.choice;
+  }
+  if (variant != game.choice) slots_.select_variant(slot, variant);
+  if (!slots_.usable(slot)) {
+    notify(game.chosen.near_path.empty() ? "ROM not found - see the game card for details"
+                                         : "Wrong ROM version - see the game card for details",
+           2.2);
+    return;
+  }
+  if (game.candidates.size() >= 2) settings_.variant_choice[game.module->id()] = game.choice;
+
+  release_session();
+  rewind_pops_ = 0;
+  auto session = std::make_unique<Session>();
+  session->set_output_rate(kOutputRate);
+  // Soundtrack packs are looked up and attached here once they exist.
+  if (!session->load(game.module.get(), game.chosen.data)) return;
+  session->apply_settings(settings_);
+  session->reset();
+  session_ = std::move(session);
+  current_game_ = slot;
+  mode_ = 1;
+  wait_for_release_ = true;
+  settings_.last_game = game.module->id();
+  if (!autotest_) save_settings_now();
+}
+
+bool App::start_rom_file(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!read_file_limited(utf8_to_path(path), bytes, kMaxRomFileBytes)) return false;
+  for (const std::vector<uint8_t>& image : rom_candidates(bytes)) {
+    auto module = create_rom_module(image, path);
+    auto session = std::make_unique<Session>();
+    session->set_output_rate(kOutputRate);
+    if (!session->load(module.get(), image)) continue;
+    release_session();
+    rewind_pops_ = 0;
+    session->apply_settings(settings_);
+    session->reset();
+    rom_module_ = std::move(module);
+    session_ = std::move(session);
+    mode_ = 1;
+    wait_for_release_ = true;
+    return true;
+  }
+  return false;
+}
+
+// ---- Autotest ----
+
+void App::script_key(int vk, bool down) { input_.key_event(vk, down); }
+
+MarkProbe App::script_probe() {
+  MarkProbe probe;
+  probe.tick = tick_counter_;
+  probe.frames_run = emulated_frames_;
+  probe.states_popped = rewind_pops_;
+  probe.ram_hash = session_ ? fnv1a32(session_->machine->ram, sizeof session_->machine->ram) : kFnvStart;
+  probe.hfr_phase = hfr_phase_;
+  probe.hfr_factor = hfr_factor_;
+  return probe;
+}
+
+bool App::script_load_state(const std::vector<uint8_t>& bytes) {
+  if (!session_) return false;
+  std::string extra;
+  if (!load_session_state(*session_, bytes, &extra)) return false;
+  // The extra text goes to the achievement engine once it exists.
+  pacer_.frame_accumulator = 0.0;
+  return true;
+}
+
+void App::script_set(const std::string& argument) {
+  const ScriptSetResult result = apply_script_set(argument, settings_);
+  if (result.refresh_changed) refresh_override_ = result.refresh_hz;
+  apply_settings();
+}
+
+void App::script_click(float x, float y) {
+  const platform::Size client = window_.window().client_size();
+  if (mode_ == 0) pointer_.mouse_active = true;
+  input_.mouse_button(platform::kMouseLeft, int(client.width * x), int(client.height * y));
+}
+
+void App::script_right_click() { input_.mouse_button(platform::kMouseRight, 0, 0); }
+
+void App::script_wheel(float steps) { input_.mouse_wheel(steps); }

@@ -1,0 +1,150 @@
+#pragma once
+// The one application object: owns the window, the renderer, sound and input,
+// the settings, the game slots and the running session, runs the start-up,
+// the main loop with its pacing, the per-pass tick and the orderly shutdown.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/frame_pacing.h"
+#include "app/game_slots.h"
+#include "devices/audio.h"
+#include "devices/input.h"
+#include "session/session.h"
+#include "settings/settings.h"
+#include "tools/autotest_runner.h"
+#include "video/renderer.h"
+#include "video/window_events.h"
+#include "video/window_main.h"
+
+class App final : public AutotestHost {
+ public:
+  App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+  ~App() override;
+
+  // Start-up, main loop and shutdown; the process exit code (0 normal, 1
+  // when the window or the renderer cannot be created).
+  int run(const std::vector<std::string>& args);
+
+  void tick(double dt);
+  // `variant` -1 lets the program pick the ROM revision.
+  void start_game(int slot, int variant);
+  // Starts any ROM image file with the neutral module; false when the file
+  // cannot be read or the machine refuses it.
+  bool start_rom_file(const std::string& path);
+  void apply_settings();
+  void set_fullscreen(bool on);
+  void update_cursor();
+
+  // ---- AutotestHost ----
+  void script_key(int vk, bool down) override;
+  void script_quit() override { running_ = false; }
+  MarkProbe script_probe() override;
+  bool script_load_state(const std::vector<uint8_t>& bytes) override;
+  void script_set(const std::string& argument) override;
+  void script_click(float x, float y) override;
+  void script_right_click() override;
+  void script_wheel(float steps) override;
+
+ private:
+  bool startup(const std::vector<std::string>& args, int* exit_code);
+  void main_loop();
+  void shutdown();
+
+  void pump_window_events();
+  void handle_window_response(const WindowResponse& response);
+  bool game_running() const { return mode_ == 1 && session_ != nullptr; }
+  bool menu_open() const { return false; }  // until the menus exist
+  bool loop_paces_itself() const;
+  void observe_vsync(double pass_seconds);
+
+  void decide_rewind_and_fast_forward(double dt);
+  void run_game_frames(int frames, double trim);
+  void run_launcher_frames(int frames, double trim);
+  void submit_audio();
+  void draw(double dt);
+  void draw_empty_picture();
+  void write_pending_shot();
+  void count_fps(double dt);
+  void save_settings_now();
+  void notify(const std::string& text, double seconds);
+  void release_session();
+
+  // Seams for subsystems that plug into the tick once they exist; each does
+  // nothing until then.
+  void poll_release_check_seam() {}
+  void update_launcher_seam(double dt) { (void)dt; }
+  void draw_menus_and_notices_seam(double dt) { (void)dt; }
+  void draw_achievement_popups_seam() {}
+  void draw_labels_seam() {}
+  void capture_frame_seam() {}
+  void take_screenshot_seam() {}
+  void quick_save_seam() {}
+  void quick_load_seam() {}
+  void rewind_step_seam() {}
+  void open_pause_menu_seam() {}
+  void load_achievements_seam() {}
+  void find_soundtrack_packs_seam() {}
+
+  // Window and devices
+  MainWindow window_;
+  Renderer renderer_;
+  Audio audio_;
+  Input input_;
+  PointerState pointer_;
+  bool running_ = true;
+  bool app_active_ = true;
+  bool audio_paused_for_minimise_ = false;
+
+  // Settings
+  Settings settings_;
+  fs::path settings_path_;
+
+  // Games
+  GameSlots slots_;
+  std::unique_ptr<GameModule> rom_module_;  // for a ROM started with --rom
+  int mode_ = 0;
+  int current_game_ = -1;
+  std::unique_ptr<Session> session_;
+  int selected_card_ = 0;
+  bool wait_for_release_ = false;
+
+  // Pacing and presentation
+  double total_time_ = 0.0;
+  FramePacer pacer_;
+  int hfr_factor_ = 1;
+  int hfr_phase_ = 0;
+  bool black_now_ = false;
+  bool fast_forward_ = false;
+  bool rewinding_ = false;
+  double rewind_accumulator_ = 1.0;
+  uint64_t rewind_pops_ = 0;
+  double achievements_notice_cooldown_ = 0.0;
+  std::vector<int16_t> audio_buffer_;
+  uint64_t fast_forward_mix_counter_ = 0;
+  double refresh_override_ = 0.0;
+  // V-Sync as the driver delivers it: swaps that return far faster than a
+  // refresh mean the display does not pace us (Xvfb, some drivers).
+  bool vsync_effective_ = true;
+  int vsync_probe_passes_ = 0;
+  double vsync_probe_seconds_ = 0.0;
+  // Frames per second bookkeeping.
+  int fps_presents_ = 0;
+  double fps_elapsed_ = 0.0;
+  double display_fps_ = 0.0;
+  double game_fps_ = 0.0;
+  uint64_t emulated_frames_ = 0;
+  uint64_t fps_frames_mark_ = 0;
+  bool noisy_device_seen_[kDeviceSlots] = {};
+
+  // Autotest
+  std::unique_ptr<AutotestRunner> autotest_;
+  int tick_counter_ = 0;
+  platform::Size capture_size_;
+};

@@ -1,0 +1,210 @@
+// One pass of per-frame work: input, the frame-count decision, the running
+// game or the launcher, sound, drawing and presenting.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/app.h"
+#include "platform/clock.h"
+#include "session/png_writer.h"
+
+namespace {
+
+// The picture of a window with nothing to show yet.
+constexpr uint32_t kEmptyPictureColour = 0xFF15171C;
+constexpr uint32_t kOpaqueBlack = 0xFF000000;
+// Slot for plain-colour fills; the launcher previews take slots 1..3 once
+// the launcher draws them.
+constexpr int kFillSlot = 3;
+constexpr double kFpsInterval = 0.5;
+
+const char* const kNoisyDeviceTail =
+    ": it sends random button presses (a Switch Pro Controller? reconnect it, or use it through Steam)";
+
+}  // namespace
+
+void App::tick(double dt) {
+  total_time_ += dt;
+  poll_release_check_seam();
+
+  for (int slot = 0; slot < kDeviceSlots; ++slot) {
+    const DeviceSlot& device = input_.device(slot);
+    const bool flagged = device.present && device.ignored && settings_.other_controllers;
+    if (flagged && !noisy_device_seen_[slot]) notify("Ignoring " + device.name + kNoisyDeviceTail, 7.0);
+    noisy_device_seen_[slot] = flagged;
+  }
+
+  if (autotest_) {
+    if (!autotest_->realtime()) dt = kConsoleFramePeriod;
+    autotest_->run_due_events(tick_counter_, *this);
+  }
+  tick_counter_ += 1;
+
+  input_.begin_tick(platform::monotonic_milliseconds());
+  // The launcher and the menus read this snapshot once they exist.
+  const UiInput ui = input_.build_ui_input(dt, UiMouseRoute{mode_ == 0, menu_open()});
+
+  if (input_.key_pressed(kVkF11)) set_fullscreen(!window_.fullscreen_now());
+  if (input_.hotkey_pressed(kHotkeyScreenshot)) take_screenshot_seam();
+
+  decide_rewind_and_fast_forward(dt);
+
+  const double refresh = window_.display_refresh(refresh_override_);
+  const bool recording = false;  // video capture sets this once it exists
+  hfr_factor_ = game_running() && !fast_forward_ && !rewinding_ && !recording
+                    ? hfr_factor_for(settings_.high_frame_rate, settings_.black_frames, refresh)
+                    : 1;
+  FrameInput frame_input;
+  frame_input.dt = dt;
+  frame_input.refresh_hz = refresh;
+  // Scripted runs step one frame per tick unless they asked for real time.
+  frame_input.vsync = autotest_ ? !autotest_->realtime() : settings_.vsync && vsync_effective_;
+  frame_input.fast_forward = fast_forward_;
+  frame_input.black_frames = settings_.black_frames;
+  frame_input.hfr_factor = hfr_factor_;
+  frame_input.menu_open = menu_open();
+  const FrameDecision decision = decide_frames(frame_input, pacer_);
+  hfr_phase_ = decision.hfr_phase;
+  black_now_ = decision.black_now;
+  if (session_) session_->machine->vdp.pictures_per_frame = hfr_factor_;
+
+  const double trim = audio_trim(audio_.queued(), recording);
+  audio_buffer_.clear();
+
+  if (game_running()) {
+    if (!menu_open()) {
+      if (ui.escape) {
+        open_pause_menu_seam();
+      } else {
+        if (input_.hotkey_pressed(kHotkeyQuickSave)) quick_save_seam();
+        if (input_.hotkey_pressed(kHotkeyQuickLoad)) quick_load_seam();
+      }
+      if (wait_for_release_ && input_.players_idle()) wait_for_release_ = false;
+      if (rewinding_) {
+        rewind_step_seam();
+      } else {
+        run_game_frames(decision.frames, trim);
+      }
+    }
+  } else {
+    if (!menu_open()) update_launcher_seam(dt);
+    run_launcher_frames(decision.frames, trim);
+  }
+
+  submit_audio();
+  draw(dt);
+}
+
+void App::decide_rewind_and_fast_forward(double dt) {
+  if (achievements_notice_cooldown_ > 0) achievements_notice_cooldown_ -= dt;
+  const bool considered = game_running() && !menu_open();
+  const bool rewind_held = considered && settings_.rewind && input_.hotkey_held(kHotkeyRewind);
+  const bool forward_held = considered && settings_.fast_forward && input_.hotkey_held(kHotkeyFastForward);
+  if (settings_.achievements && (rewind_held || forward_held)) {
+    if (achievements_notice_cooldown_ <= 0) {
+      notify("Rewind and fast forward are off while achievements are on (Menu > Achievements)", 3.0);
+    }
+    achievements_notice_cooldown_ = 4.0;
+  }
+  rewinding_ = rewind_held && !settings_.achievements;
+  fast_forward_ = !rewinding_ && forward_held && !settings_.achievements;
+  if (!rewinding_) rewind_accumulator_ = 1.0;
+}
+
+void App::run_game_frames(int frames, double trim) {
+  uint16_t pad1 = wait_for_release_ ? 0 : input_.controller_word(0);
+  uint16_t pad2 = wait_for_release_ ? 0 : input_.controller_word(1);
+  if (session_->module && session_->module->max_players() < 2) pad2 = 0;
+  const bool recorded = autotest_ && autotest_->pad_words_left();
+  for (int i = 0; i < frames; ++i) {
+    if (recorded) {
+      const uint32_t word = autotest_->next_pad_word();
+      pad1 = uint16_t(word);
+      pad2 = uint16_t(word >> 16);
+    }
+    session_->run_frame(pad1, pad2);
+    emulated_frames_ += 1;
+    // The achievement tracker or the rewind capture takes the frame here
+    // once they exist.
+    const bool mix = !fast_forward_ || fast_forward_mix_counter_++ % kFastForwardSpeed == 0;
+    if (mix) session_->mix_audio(audio_buffer_, trim);
+  }
+}
+
+void App::run_launcher_frames(int frames, double trim) {
+  for (int i = 0; i < frames; ++i) {
+    for (int slot = 0; slot < GameSlots::kCount; ++slot) {
+      Session* preview = slots_[slot].preview.get();
+      if (!preview) continue;
+      preview->run_frame(0, 0);
+      if (slot == selected_card_ && !menu_open()) preview->mix_audio(audio_buffer_, trim);
+    }
+  }
+}
+
+void App::submit_audio() {
+  if (audio_buffer_.empty()) return;
+  const int queued = audio_.queued();
+  // An almost empty queue would run dry before the next tick: pad it first
+  // so the sound does not crackle after a stall.
+  if (queued < 720) {
+    const std::vector<int16_t> silence(size_t(1200 - queued) * 2, 0);
+    audio_.submit(silence.data(), 1200 - queued);
+  }
+  audio_.submit(audio_buffer_.data(), int(audio_buffer_.size() / 2));
+}
+
+void App::draw_empty_picture() {
+  renderer_.upload(kFillSlot, &kEmptyPictureColour, 1, 1);
+  renderer_.draw_game(kFillSlot, RectF{0, 0, float(renderer_.width()), float(renderer_.height())},
+                      kFilterNearest);
+}
+
+void App::draw(double dt) {
+  renderer_.begin_frame();
+  if (!renderer_.frame_open()) return;
+  const RectF whole{0, 0, float(renderer_.width()), float(renderer_.height())};
+
+  if (game_running()) {
+    renderer_.draw_session(0, *session_, whole, 1.0f, 0.0f, hfr_phase_);
+  } else {
+    draw_empty_picture();  // the launcher draws its cards here once it exists
+  }
+  draw_menus_and_notices_seam(dt);
+  draw_achievement_popups_seam();
+  draw_labels_seam();
+  count_fps(dt);
+
+  if (black_now_ && renderer_.width() > 0 && renderer_.height() > 0) {
+    renderer_.upload(kFillSlot, &kOpaqueBlack, 1, 1);
+    renderer_.draw_game(kFillSlot, whole, kFilterNearest);
+  }
+  renderer_.end_frame();
+  write_pending_shot();
+  capture_frame_seam();
+  window_.window().swap_buffers();
+}
+
+void App::count_fps(double dt) {
+  if (!settings_.show_fps) return;
+  fps_presents_ += 1;
+  fps_elapsed_ += dt;
+  if (fps_elapsed_ >= kFpsInterval) {
+    display_fps_ = fps_presents_ / fps_elapsed_;
+    game_fps_ = double(emulated_frames_ - fps_frames_mark_) / fps_elapsed_;
+    fps_presents_ = 0;
+    fps_frames_mark_ = emulated_frames_;
+    fps_elapsed_ = 0.0;
+  }
+  // The line "game %.1f fps  •  display %.0f" is drawn here once text exists.
+}
+
+void App::write_pending_shot() {
+  if (!autotest_) return;
+  const std::optional<std::string> name = autotest_->take_pending_shot();
+  if (!name) return;
+  const std::vector<uint32_t> pixels = renderer_.read_back();
+  if (pixels.empty()) return;
+  write_png(path_to_utf8(autotest_->shot_path(*name)), pixels.data(), renderer_.width(), renderer_.height());
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Runs a parsed autotest script against the program, one tick at a time. The
+// program is reached only through AutotestHost, so the runner can be driven
+// by tests without a window.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/paths.h"
+#include "tools/autotest_script.h"
+
+// The figures a "mark" line reports.
+struct MarkProbe {
+  int tick = 0;
+  uint64_t frames_run = 0;
+  uint64_t states_popped = 0;
+  uint32_t ram_hash = 0;
+  int hfr_phase = 0;
+  int hfr_factor = 1;
+};
+
+class AutotestHost {
+ public:
+  virtual ~AutotestHost() = default;
+  virtual void script_key(int vk, bool down) = 0;
+  virtual void script_quit() = 0;
+  virtual MarkProbe script_probe() = 0;
+  // A save state's bytes for the running session; true when it loaded.
+  virtual bool script_load_state(const std::vector<uint8_t>& bytes) = 0;
+  // The settings were changed by a "set" command (and perhaps the refresh override).
+  virtual void script_set(const std::string& argument) = 0;
+  virtual void script_click(float x, float y) = 0;
+  virtual void script_right_click() = 0;
+  virtual void script_wheel(float steps) = 0;
+  // Commands whose subsystems may be absent do nothing unless overridden.
+  virtual void script_record(const fs::path& base) { (void)base; }
+  virtual void script_stop_record() {}
+  virtual void script_award(const std::string& id) { (void)id; }
+  virtual void script_welcome() {}
+};
+
+// FNV-1a over the bytes, the "ram" figure of mark lines.
+uint32_t fnv1a32(const uint8_t* bytes, size_t size);
+constexpr uint32_t kFnvStart = 0x811C9DC5u;
+
+// The probe line written for a "mark" event, "\n" included.
+std::string format_mark_line(const std::string& text, double clock_seconds, const MarkProbe& probe);
+
+class AutotestRunner {
+ public:
+  AutotestRunner(std::vector<ScriptEvent> events, fs::path output_folder);
+
+  // Runs every event due at `tick`, in order; called once per tick before
+  // the tick counter moves on.
+  void run_due_events(int tick, AutotestHost& host);
+  bool finished() const { return next_ >= events_.size(); }
+
+  bool realtime() const { return realtime_; }
+  const fs::path& output_folder() const { return output_folder_; }
+  // The name a "shot" asked for, taken by the end of the tick.
+  std::optional<std::string> take_pending_shot();
+  const std::optional<std::string>& pending_shot() const { return pending_shot_; }
+  // Full path of the picture for a shot name.
+  fs::path shot_path(const std::string& name) const;
+
+  // Recorded controller words: whether any are left, and the next one
+  // (low half player 1, high half player 2; 0 once they run out).
+  bool pad_words_left() const { return pad_position_ < pad_words_.size(); }
+  uint32_t next_pad_word();
+  bool has_pad_words() const { return !pad_words_.empty(); }
+
+  // Test hook: the clock mark lines read (monotonic seconds).
+  double (*clock)() = nullptr;
+
+ private:
+  void run_event(const ScriptEvent& event, AutotestHost& host);
+  void write_mark(const std::string& text, AutotestHost& host);
+  void load_pads(const std::string& name);
+
+  std::vector<ScriptEvent> events_;
+  size_t next_ = 0;
+  fs::path output_folder_;
+  bool realtime_ = false;
+  std::optional<std::string> pending_shot_;
+  std::vector<uint32_t> pad_words_;
+  size_t pad_position_ = 0;
+};
