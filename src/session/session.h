@@ -70,6 +70,14 @@ class Session {
   // where a rewind capture or other per-frame bookkeeping plugs in.
   std::function<void(Session&)> frame_done;
 
+  // ---- Save states (save_state_file.cpp) ----
+  // The machine blob followed by a trailer naming the game, its width and
+  // cheats, `extra` and the soundtrack position. Empty when nothing is loaded.
+  std::vector<uint8_t> save_state(const std::string& extra = "") const;
+  // False, with the session untouched, for a state of another game or ROM
+  // revision or one the machine refuses; `extra` receives the extra text.
+  bool load_state(const std::vector<uint8_t>& bytes, std::string* extra = nullptr);
+
   // ---- State (read freely; change through the operations above) ----
   const GameModule* module = nullptr;
   std::unique_ptr<MegaDrive> machine;
