@@ -24,7 +24,8 @@ FrameDecision decide_frames(const FrameInput& input, FramePacer& pacer) {
     pacer.refresh_counter += 1;
     decision.phase = int(pacer.refresh_counter % unsigned(m));
   }
-  decision.black_now = input.black_frames && decision.locked && m >= 2 && decision.phase >= std::max(1, m / 2);
+  decision.black_now =
+      input.black_frames && decision.locked && m >= 2 && decision.phase >= std::max(1, m / 2);
 
   if (decision.locked && !input.fast_forward) {
     decision.frames = decision.phase == 0 ? 1 : 0;

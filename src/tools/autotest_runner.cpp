@@ -41,8 +41,8 @@ uint32_t fnv1a32(const uint8_t* bytes, size_t size) {
 
 std::string format_mark_line(const std::string& text, double clock_seconds, const MarkProbe& probe) {
   char figures[256];
-  std::snprintf(figures, sizeof figures, " %.6f loop %d runs %llu pops %llu ram %08x pick %d/%d\n", clock_seconds,
-                probe.tick, static_cast<unsigned long long>(probe.frames_run),
+  std::snprintf(figures, sizeof figures, " %.6f loop %d runs %llu pops %llu ram %08x pick %d/%d\n",
+                clock_seconds, probe.tick, static_cast<unsigned long long>(probe.frames_run),
                 static_cast<unsigned long long>(probe.states_popped), probe.ram_hash, probe.hfr_phase,
                 probe.hfr_factor);
   return text + figures;
@@ -155,4 +155,6 @@ std::optional<std::string> AutotestRunner::take_pending_shot() {
   return name;
 }
 
-fs::path AutotestRunner::shot_path(const std::string& name) const { return join(output_folder_, name + ".png"); }
+fs::path AutotestRunner::shot_path(const std::string& name) const {
+  return join(output_folder_, name + ".png");
+}

@@ -20,8 +20,8 @@ struct NamedKey {
   int code;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"up", 38},  {"down", 40}, {"left", 37},  {"right", 39}, {"enter", 13}, {"esc", 27},  {"space", 32},
-    {"tab", 9},  {"back", 8},  {"f5", 116},   {"f9", 120},   {"pgup", 33},  {"pgdn", 34},
+    {"up", 38}, {"down", 40}, {"left", 37}, {"right", 39}, {"enter", 13}, {"esc", 27},  {"space", 32},
+    {"tab", 9}, {"back", 8},  {"f5", 116},  {"f9", 120},   {"pgup", 33},  {"pgdn", 34},
 };
 
 struct NamedCommand {
@@ -30,11 +30,21 @@ struct NamedCommand {
 };
 // "tap" is handled apart: it becomes two events.
 constexpr NamedCommand kCommands[] = {
-    {"down", kScriptKeyDown},   {"up", kScriptKeyUp},         {"shot", kScriptShot},
-    {"quit", kScriptQuit},      {"realtime", kScriptRealtime}, {"mark", kScriptMark},
-    {"record", kScriptRecord},  {"stoprec", kScriptStopRecord}, {"loadstate", kScriptLoadState},
-    {"pads", kScriptPads},      {"set", kScriptSet},           {"award", kScriptAward},
-    {"welcome", kScriptWelcome}, {"click", kScriptClick},      {"rclick", kScriptRightClick},
+    {"down", kScriptKeyDown},
+    {"up", kScriptKeyUp},
+    {"shot", kScriptShot},
+    {"quit", kScriptQuit},
+    {"realtime", kScriptRealtime},
+    {"mark", kScriptMark},
+    {"record", kScriptRecord},
+    {"stoprec", kScriptStopRecord},
+    {"loadstate", kScriptLoadState},
+    {"pads", kScriptPads},
+    {"set", kScriptSet},
+    {"award", kScriptAward},
+    {"welcome", kScriptWelcome},
+    {"click", kScriptClick},
+    {"rclick", kScriptRightClick},
     {"wheel", kScriptWheel},
 };
 

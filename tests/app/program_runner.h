@@ -1,0 +1,54 @@
+#pragma once
+// Runs the real program as a child process under SDL's offscreen video
+// driver and the silent audio driver, in a temporary program folder of its
+// own (a copy of the executable), so that its settings and ROM search stay
+// inside the test.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+class ProgramFolder {
+ public:
+  ProgramFolder();
+  ~ProgramFolder();
+  ProgramFolder(const ProgramFolder&) = delete;
+  ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+  const fs::path& path() const { return path_; }
+  fs::path program() const { return path_ / "ArboletClassics"; }
+  bool ok() const { return ok_; }
+
+ private:
+  fs::path path_;
+  bool ok_ = false;
+};
+
+// Starts the program with `args` in `folder` and waits for it; its exit
+// code, or -1 when it had to be killed after `timeout_seconds`.
+int run_program(const ProgramFolder& folder, const std::vector<std::string>& args, int timeout_seconds = 300);
+// Starts it and returns at once (the caller ends it and waits).
+pid_t start_program(const ProgramFolder& folder, const std::vector<std::string>& args);
+int wait_program(pid_t pid, int timeout_seconds);
+
+struct MarkLine {
+  std::string text;
+  double clock = 0;
+  int loop = 0;
+  uint64_t runs = 0;
+  uint64_t pops = 0;
+  std::string ram;
+  std::string pick;
+};
+// Every line of a marks file; a line that does not parse gives text "?".
+std::vector<MarkLine> read_marks(const fs::path& path);
+
+// Width and height from a PNG file's header; 0 x 0 when it is not one.
+bool png_size(const fs::path& path, int& width, int& height);
+std::vector<uint8_t> file_bytes(const fs::path& path);
+bool write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes);

@@ -1,0 +1,166 @@
+// The real program, run headless in autotest mode (and once normally),
+// checked through what it leaves in its output folder.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "console/crc32.h"
+#include "games/crc_forge.h"
+#include "games/game_module.h"
+#include "program_runner.h"
+
+namespace {
+
+const fs::path kRoms = fs::path(QC_TESTDATA_DIR) / "roms";
+const std::string kHelloWorld = (kRoms / "sgdk-hello-world.bin").string();
+
+struct ScriptRun {
+  int exit_code = -1;
+  fs::path out;
+  std::vector<MarkLine> marks;
+};
+
+ScriptRun run_script(const ProgramFolder& folder, const std::string& script,
+                     std::vector<std::string> extra_args, const std::string& out_name = "out") {
+  ScriptRun run;
+  const fs::path script_path = folder.path() / (out_name + ".txt");
+  write_bytes(script_path, std::vector<uint8_t>(script.begin(), script.end()));
+  run.out = folder.path() / out_name;
+  std::vector<std::string> args = {"--autotest", run.out.string(), script_path.string()};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  run.exit_code = run_program(folder, args);
+  run.marks = read_marks(run.out / "marks.txt");
+  return run;
+}
+
+// A copy of a shared ROM padded to `size` and forged to carry `crc`, the
+// way a supported game's cartridge is recognised.
+std::vector<uint8_t> forged_rom(const std::string& source, size_t size, uint32_t crc) {
+  std::vector<uint8_t> bytes = file_bytes(source);
+  bytes.resize(size, 0xFF);
+  forge_crc32(bytes, size - 4, crc);
+  return bytes;
+}
+
+TEST(Program, ScriptedRunWritesMarksShotsAndNoSettings) {
+  ProgramFolder folder;
+  ASSERT_TRUE(folder.ok());
+  // 700 x 500 is no whole multiple of the picture, so the filters differ.
+  const std::string script =
+      "0 mark start\n"
+      "5 tap enter\n"
+      "30 shot base\n"
+      "31 set filter=2\n"
+      "32 shot bilinear\n"
+      "33 set color=3\n"
+      "34 shot colour\n"
+      "35 shot ../escaped\n"
+      "40 mark end\n"
+      "41 quit\n";
+  const std::vector<std::string> args = {"--capture-size", "700x500", "--rom", kHelloWorld};
+  const ScriptRun first = run_script(folder, script, args, "first");
+  ASSERT_EQ(first.exit_code, 0);
+  ASSERT_EQ(first.marks.size(), 2u);
+  EXPECT_EQ(first.marks[0].text, "start");
+  EXPECT_EQ(first.marks[0].loop, 0);
+  EXPECT_EQ(first.marks[0].runs, 0u);
+  EXPECT_EQ(first.marks[1].text, "end");
+  EXPECT_EQ(first.marks[1].loop, 40);
+  EXPECT_EQ(first.marks[1].runs, 40u);  // fixed steps: one frame per tick
+  EXPECT_EQ(first.marks[1].pops, 0u);
+  EXPECT_EQ(first.marks[1].pick, "0/1");
+  EXPECT_EQ(first.marks[1].ram.size(), 8u);
+  EXPECT_NE(first.marks[0].ram, first.marks[1].ram);
+  EXPECT_GE(first.marks[1].clock, first.marks[0].clock);
+
+  for (const char* name : {"base", "bilinear", "colour"}) {
+    int width = 0, height = 0;
+    EXPECT_TRUE(png_size(first.out / (std::string(name) + ".png"), width, height)) << name;
+    EXPECT_EQ(width, 700) << name;
+    EXPECT_EQ(height, 500) << name;
+  }
+  EXPECT_FALSE(fs::exists(folder.path() / "escaped.png"));
+  const auto base = file_bytes(first.out / "base.png");
+  const auto bilinear = file_bytes(first.out / "bilinear.png");
+  const auto colour = file_bytes(first.out / "colour.png");
+  EXPECT_NE(base, bilinear) << "set filter= changes the picture";
+  EXPECT_NE(bilinear, colour) << "set color= changes the picture";
+  EXPECT_FALSE(fs::exists(folder.path() / "settings.ini"));
+
+  // The same script gives the same machine.
+  const ScriptRun second = run_script(folder, script, args, "second");
+  ASSERT_EQ(second.exit_code, 0);
+  ASSERT_EQ(second.marks.size(), 2u);
+  EXPECT_EQ(second.marks[1].ram, first.marks[1].ram);
+  EXPECT_EQ(file_bytes(second.out / "colour.png"), colour);
+  EXPECT_FALSE(fs::exists(folder.path() / "settings.ini"));
+}
+
+TEST(Program, KeysReachTheGame) {
+  ProgramFolder folder;
+  ASSERT_TRUE(folder.ok());
+  // The joypad test shows the buttons held: X is the B button by default.
+  const std::string script =
+      "0 mark start\n"
+      "40 shot idle\n"
+      "41 down x\n"
+      "60 shot held\n"
+      "61 up x\n"
+      "80 shot released\n"
+      "81 quit\n";
+  const ScriptRun run = run_script(
+      folder, script, {"--capture-size", "320x224", "--rom", (kRoms / "sgdk-joy-test.bin").string()});
+  ASSERT_EQ(run.exit_code, 0);
+  const auto idle = file_bytes(run.out / "idle.png");
+  ASSERT_FALSE(idle.empty());
+  EXPECT_NE(file_bytes(run.out / "held.png"), idle);
+  EXPECT_EQ(file_bytes(run.out / "released.png"), idle);
+}
+
+TEST(Program, GameOptionStartsARecognisedCartridge) {
+  ProgramFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const auto modules = create_game_modules();
+  const GameModule& game = *modules[0];
+  fs::create_directories(folder.path() / "roms");
+  ASSERT_TRUE(write_bytes(folder.path() / "roms" / "cartridge.bin",
+                          forged_rom(kHelloWorld, game.rom_size(), game.rom_crc())));
+  const std::string script = "0 mark start\n30 mark end\n31 quit\n";
+
+  const ScriptRun started = run_script(folder, script, {"--game", game.id()}, "started");
+  ASSERT_EQ(started.exit_code, 0);
+  ASSERT_EQ(started.marks.size(), 2u);
+  EXPECT_EQ(started.marks[1].runs, 30u);
+  EXPECT_NE(started.marks[1].ram, "811c9dc5");
+
+  // Without it (or with an unknown id) the program stays in the launcher.
+  const ScriptRun idle = run_script(folder, script, {"--game", "nope"}, "idle");
+  ASSERT_EQ(idle.exit_code, 0);
+  ASSERT_EQ(idle.marks.size(), 2u);
+  EXPECT_EQ(idle.marks[1].runs, 0u);
+  EXPECT_EQ(idle.marks[1].ram, "811c9dc5");
+  EXPECT_FALSE(fs::exists(folder.path() / "settings.ini"));
+}
+
+TEST(Program, UnreadableScriptOrBadRomStillStartsAndEndsCleanly) {
+  ProgramFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const fs::path junk = folder.path() / "junk.bin";
+  ASSERT_TRUE(write_bytes(junk, std::vector<uint8_t>(100, 0x4E)));
+  // A normal run (no script could be read): closing the window ends it with
+  // exit code 0 and the settings are written.
+  const pid_t pid =
+      start_program(folder, {"--autotest", "out", "missing-script.txt", "--rom", junk.string()});
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  kill(pid, SIGTERM);  // the window system's quit request
+  EXPECT_EQ(wait_program(pid, 60), 0);
+  EXPECT_TRUE(fs::exists(folder.path() / "settings.ini"));
+  EXPECT_FALSE(fs::exists(folder.path() / "out"));
+}
+
+}  // namespace
