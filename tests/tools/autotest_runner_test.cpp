@@ -13,7 +13,9 @@ struct RecordingHost : AutotestHost {
   MarkProbe probe;
   bool state_loads = true;
 
-  void script_key(int vk, bool down) override { calls.push_back((down ? "down " : "up ") + std::to_string(vk)); }
+  void script_key(int vk, bool down) override {
+    calls.push_back((down ? "down " : "up ") + std::to_string(vk));
+  }
   void script_quit() override { calls.push_back("quit"); }
   MarkProbe script_probe() override { return probe; }
   bool script_load_state(const std::vector<uint8_t>& bytes) override {

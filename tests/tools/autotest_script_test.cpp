@@ -12,9 +12,9 @@ TEST(AutotestScript, LinesBecomeEventsSortedByTickInFileOrder) {
       "5 mark first\n"
       "0 tap enter\n"
       "5 mark second\n"
-      "7\n"               // a tick without a command
-      "8 bogus thing\n"   // unknown command
-      "9 quit");          // no final line break
+      "7\n"              // a tick without a command
+      "8 bogus thing\n"  // unknown command
+      "9 quit");         // no final line break
   const std::vector<ScriptEvent> expected = {
       {0, 13, kScriptKeyDown, "enter"}, {3, 13, kScriptKeyUp, "enter"}, {5, 0, kScriptMark, "first"},
       {5, 0, kScriptMark, "second"},    {9, 0, kScriptQuit, ""},        {20, 0, kScriptShot, "late"},
@@ -29,14 +29,14 @@ TEST(AutotestScript, EveryCommandHasItsType) {
     const char* argument;
   };
   const Case cases[] = {
-      {"1 down x", kScriptKeyDown, "x"},     {"1 up x", kScriptKeyUp, "x"},
-      {"1 shot a", kScriptShot, "a"},        {"1 quit", kScriptQuit, ""},
-      {"1 realtime 0", kScriptRealtime, "0"}, {"1 mark m", kScriptMark, "m"},
-      {"1 record v", kScriptRecord, "v"},    {"1 stoprec", kScriptStopRecord, ""},
+      {"1 down x", kScriptKeyDown, "x"},        {"1 up x", kScriptKeyUp, "x"},
+      {"1 shot a", kScriptShot, "a"},           {"1 quit", kScriptQuit, ""},
+      {"1 realtime 0", kScriptRealtime, "0"},   {"1 mark m", kScriptMark, "m"},
+      {"1 record v", kScriptRecord, "v"},       {"1 stoprec", kScriptStopRecord, ""},
       {"1 loadstate s", kScriptLoadState, "s"}, {"1 pads p", kScriptPads, "p"},
       {"1 set color=9", kScriptSet, "color=9"}, {"1 award glh_x", kScriptAward, "glh_x"},
-      {"1 welcome", kScriptWelcome, ""},     {"1 click 0.5,0.25", kScriptClick, "0.5,0.25"},
-      {"1 rclick", kScriptRightClick, ""},   {"1 wheel -2", kScriptWheel, "-2"},
+      {"1 welcome", kScriptWelcome, ""},        {"1 click 0.5,0.25", kScriptClick, "0.5,0.25"},
+      {"1 rclick", kScriptRightClick, ""},      {"1 wheel -2", kScriptWheel, "-2"},
   };
   for (const Case& c : cases) {
     const std::vector<ScriptEvent> events = parse_script_text(c.line);
@@ -75,10 +75,18 @@ TEST(AutotestScript, KeyArguments) {
     int code;
   };
   const Case cases[] = {
-      {"up", 38},    {"down", 40},  {"left", 37},  {"right", 39}, {"enter", 13}, {"esc", 27}, {"space", 32},
-      {"tab", 9},    {"back", 8},   {"f5", 116},   {"f9", 120},   {"pgup", 33},  {"pgdn", 34},
-      {"a", 'A'},    {"Z", 'Z'},    {"7", '7'},    {"65", 65},    {"0x41", 65},  {"010", 8},
-      {"256", -1},   {"-1", -1},    {"0x7fffffffffffffffff", -1},  {"", 0},
+      {"up", 38},    {"down", 40},
+      {"left", 37},  {"right", 39},
+      {"enter", 13}, {"esc", 27},
+      {"space", 32}, {"tab", 9},
+      {"back", 8},   {"f5", 116},
+      {"f9", 120},   {"pgup", 33},
+      {"pgdn", 34},  {"a", 'A'},
+      {"Z", 'Z'},    {"7", '7'},
+      {"65", 65},    {"0x41", 65},
+      {"010", 8},    {"256", -1},
+      {"-1", -1},    {"0x7fffffffffffffffff", -1},
+      {"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(script_key_code(c.argument), c.code) << c.argument;
   // A key outside the keyboard tables is dropped rather than passed on.
@@ -86,7 +94,8 @@ TEST(AutotestScript, KeyArguments) {
 }
 
 TEST(AutotestScript, OutputNamesStayInTheOutputFolder) {
-  for (const char* good : {"shot", "a.b", "level-1_x", "x.", "9"}) EXPECT_TRUE(safe_output_name(good)) << good;
+  for (const char* good : {"shot", "a.b", "level-1_x", "x.", "9"})
+    EXPECT_TRUE(safe_output_name(good)) << good;
   for (const char* bad : {"", ".", "..", ".hidden", "../up", "a/b", "a\\b", "/etc/passwd", "x..y"}) {
     EXPECT_FALSE(safe_output_name(bad)) << bad;
   }
