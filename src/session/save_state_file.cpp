@@ -26,8 +26,9 @@ std::string slot_number(int slot) { return std::to_string(slot); }
 
 }  // namespace
 
-std::string build_state_trailer(const std::string& key, int32_t wide, const std::map<std::string, bool>& flags,
-                                const std::string& extra, const std::string& soundtrack) {
+std::string build_state_trailer(const std::string& key, int32_t wide,
+                                const std::map<std::string, bool>& flags, const std::string& extra,
+                                const std::string& soundtrack) {
   std::string head = key + "|" + std::to_string(wide) + "|";
   // A key that would not leave room for the rest cannot name a game anyway;
   // shortening it keeps the length byte honest and the state unloadable.
@@ -143,7 +144,8 @@ fs::path slot_path(const fs::path& data_folder, const std::string& save_key, int
   return join(join(data_folder, "saves"), save_key + "_slot" + slot_number(slot) + ".state");
 }
 
-SlotOutcome save_to_slot(const Session& session, const fs::path& data_folder, int slot, const std::string& extra) {
+SlotOutcome save_to_slot(const Session& session, const fs::path& data_folder, int slot,
+                         const std::string& extra) {
   SlotOutcome outcome;
   outcome.notice = "Could not write save state";
   const std::string key = session.state_tag();

@@ -41,8 +41,9 @@ struct StateTrailer {
 // an extra or soundtrack text that is not printable ASCII (or an extra text
 // holding "|") is left out, and so is one that would make the trailer longer
 // than 255 characters: the soundtrack text first, then the extra text.
-std::string build_state_trailer(const std::string& key, int32_t wide, const std::map<std::string, bool>& flags,
-                                const std::string& extra, const std::string& soundtrack);
+std::string build_state_trailer(const std::string& key, int32_t wide,
+                                const std::map<std::string, bool>& flags, const std::string& extra,
+                                const std::string& soundtrack);
 
 // Splits a save state into its machine blob size and its trailer. False for
 // an empty string, a length byte larger than what precedes it, or a trailer
@@ -66,7 +67,8 @@ struct SlotOutcome {
 // Saves the session's state with `extra` into slot `slot` below
 // `data_folder`, creating the "saves" folder. The file is written beside the
 // old one and renamed over it, so a failed write keeps the older save.
-SlotOutcome save_to_slot(const Session& session, const fs::path& data_folder, int slot, const std::string& extra);
+SlotOutcome save_to_slot(const Session& session, const fs::path& data_folder, int slot,
+                         const std::string& extra);
 
 // Loads slot `slot` into the session. A missing or unreadable file is an
 // empty slot; a file that the session refuses leaves the game untouched.

@@ -28,7 +28,7 @@ fs::path free_screenshot_path(const fs::path& folder, const std::tm& local) {
     fs::path path = join(folder, screenshot_file_name(local, copy));
     std::error_code error;
     // A name whose state cannot be learned counts as taken.
-    if (!fs::exists(fs::symlink_status(path, error)) && !error) return path;
+    if (fs::symlink_status(path, error).type() == fs::file_type::not_found) return path;
   }
   return {};
 }

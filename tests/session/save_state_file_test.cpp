@@ -41,7 +41,10 @@ TEST(StateTrailer, FieldsAndTheirOrder) {
       {"extra text", {{"aa", true}}, "a1.0000abcd", "", "plw|64|aa,|a1.0000abcd"},
       {"soundtrack without extra keeps an empty extra", {}, "", "t3,120,1,255", "plw|64|||t3,120,1,255"},
       {"both", {}, "a0.00000000", "t1,0,0,178", "plw|64||a0.00000000|t1,0,0,178"},
-      {"names that break the grammar are left out", {{"a|b", true}, {"c,d", true}, {"ok", true}}, "", "",
+      {"names that break the grammar are left out",
+       {{"a|b", true}, {"c,d", true}, {"ok", true}},
+       "",
+       "",
        "plw|64|ok,"},
       {"an extra text holding a separator is left out", {}, "a|b", "", "plw|64|"},
   };
@@ -59,13 +62,14 @@ TEST(StateTrailer, FlagNamesDroppedWhenTheTotalReaches236) {
   EXPECT_EQ(build_state_trailer("k", 0, {{too_long, true}, {"b", true}}, "", ""), "k|0|b,");
 
   // The extra and soundtrack texts count against the same budget.
-  const std::string extra = "a1.deadbeef";      // 11
+  const std::string extra = "a1.deadbeef";       // 11
   const std::string soundtrack = "t2,99,3,255";  // 11
   const std::string budget_name(231 - 22, 'c');
   const std::string over_name(232 - 22, 'c');
   EXPECT_EQ(build_state_trailer("k", 0, {{budget_name, true}}, extra, soundtrack),
             "k|0|" + budget_name + ",|" + extra + "|" + soundtrack);
-  EXPECT_EQ(build_state_trailer("k", 0, {{over_name, true}}, extra, soundtrack), "k|0||" + extra + "|" + soundtrack);
+  EXPECT_EQ(build_state_trailer("k", 0, {{over_name, true}}, extra, soundtrack),
+            "k|0||" + extra + "|" + soundtrack);
 
   // Many flags: the trailer fills up to the budget and never past its byte.
   std::map<std::string, bool> many;
@@ -111,7 +115,7 @@ TEST(StateTrailer, SplitChecksTheLengthByte) {
   size_t blob = 0;
   std::string trailer;
   EXPECT_FALSE(split_save_state({}, blob, trailer));
-  EXPECT_FALSE(split_save_state({'a', 'b', 3}, blob, trailer));  // claims more than there is
+  EXPECT_FALSE(split_save_state({'a', 'b', 3}, blob, trailer));        // claims more than there is
   EXPECT_FALSE(split_save_state({'x', 0x01, 'a', 2}, blob, trailer));  // not printable
   ASSERT_TRUE(split_save_state({9, 9, 'a', '|', 2}, blob, trailer));
   EXPECT_EQ(blob, 2u);
@@ -141,7 +145,8 @@ Recording record(Session& s, int first_frame, int frames) {
     s.run_frame(test_input(f), 0);
     out.ram.push_back(ram_hash(s));
     const SessionPicture p = s.frame_picture(0);
-    out.picture.push_back(crc32(reinterpret_cast<const uint8_t*>(p.pixels), size_t(p.width) * size_t(p.height) * 4));
+    out.picture.push_back(
+        crc32(reinterpret_cast<const uint8_t*>(p.pixels), size_t(p.width) * size_t(p.height) * 4));
     s.mix_audio(out.audio);
   }
   return out;
@@ -184,7 +189,8 @@ TEST(SaveStateSlots, SaveThenLoadRestoresRamPictureAndAudio) {
     ASSERT_TRUE(game.loaded);
     // These programs are silent: a PSG tone started from outside gives the
     // audio comparison something whose phase the state must carry.
-    for (uint8_t byte : {0x8A, 0x0C, 0x90, 0xA5, 0x03, 0xB2}) game.session.machine->bus_write8(0xC00011, byte);
+    for (uint8_t byte : {0x8A, 0x0C, 0x90, 0xA5, 0x03, 0xB2})
+      game.session.machine->bus_write8(0xC00011, byte);
     for (int f = 0; f < 3; ++f) game.session.run_frame(0, 0);
     const SlotOutcome saved = save_to_slot(game.session, folder.path(), 2, "a0.00000000");
     ASSERT_TRUE(saved.ok);
