@@ -37,6 +37,6 @@ GameConstants game_constants(RectF rect, int tex_width, int tex_height, int out_
   c.origin[0] = rect.x;
   c.origin[1] = rect.y;
   c.alpha = std::min(alpha, 1.0f);
-  c.dim = std::clamp(dim, 0.0f, 1.0f);
+  c.dim = dim > 0 ? std::min(dim, 1.0f) : 0.0f;  // also turns a NaN into "not dimmed"
   return c;
 }

@@ -1,6 +1,13 @@
 #include "video/gl_test_context.h"
 
+#include "platform/gl.h"
 #include "session/png_writer.h"
+
+void expect_no_gl_error() {
+  int errors = 0;
+  while (glGetError() != GL_NO_ERROR && errors < 16) ++errors;
+  EXPECT_EQ(errors, 0) << "GL reported errors";
+}
 
 void dump_picture(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height) {
   const char* folder = std::getenv("QC_VIDEO_DUMP_DIR");

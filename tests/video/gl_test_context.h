@@ -46,6 +46,9 @@ class GlTestContext {
 #define REQUIRE_GL_CONTEXT() \
   ASSERT_NE(GlTestContext::window(), nullptr) << "no GL context: " << GlTestContext::error()
 
+// Every GL call so far was valid (and the error flags are clear again).
+void expect_no_gl_error();
+
 // Writes `pixels` as a PNG into $QC_VIDEO_DUMP_DIR when it is set, so the
 // pictures of a test run can be looked at.
 void dump_picture(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height);

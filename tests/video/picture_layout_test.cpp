@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct FitCase {
@@ -70,7 +72,10 @@ TEST(GameConstants, OpacityAndDimmingAreLimited) {
   struct Case {
     float alpha, dim, want_alpha, want_dim;
   };
-  const Case cases[] = {{2.0f, 1.5f, 1.0f, 1.0f}, {0.25f, -1.0f, 0.25f, 0.0f}, {1.0f, 0.4f, 1.0f, 0.4f}};
+  const Case cases[] = {{2.0f, 1.5f, 1.0f, 1.0f},
+                        {0.25f, -1.0f, 0.25f, 0.0f},
+                        {1.0f, 0.4f, 1.0f, 0.4f},
+                        {1.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f}};
   for (const Case& k : cases) {
     const GameConstants c = game_constants({0, 0, 10, 10}, 10, 10, 10, 10, k.alpha, k.dim);
     EXPECT_FLOAT_EQ(c.alpha, k.want_alpha);

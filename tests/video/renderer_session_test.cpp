@@ -66,6 +66,7 @@ TEST(RendererSession, DrawsTheSessionsPictureWithItsSettings) {
   dump_picture("session_hello_world_crt_stretch", crt, 700, 500);
   EXPECT_NE(crt, out);
   EXPECT_NE(crt[0], 0xFF000000u);  // stretched: the corner is picture, not border
+  expect_no_gl_error();
 }
 
 }  // namespace

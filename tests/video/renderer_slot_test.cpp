@@ -147,6 +147,7 @@ TEST(RendererSlots, RecreationKeepsThePictures) {
   renderer.begin_frame();
   renderer.draw_game(2, {0, 0, 2, 1}, kFilterNearest);
   EXPECT_EQ(renderer.read_back(), pair);
+  expect_no_gl_error();
   renderer.shutdown();
   EXPECT_TRUE(renderer.slot_pixels(2).empty());
   EXPECT_TRUE(renderer.read_back().empty());
@@ -179,6 +180,7 @@ TEST(RendererSlots, ResizeChangesTheFrameAndTheTextLayoutFlag) {
   }
   std::vector<uint32_t> wrong(16);
   EXPECT_FALSE(renderer.read_back(wrong.data(), 4, 4));
+  expect_no_gl_error();
 }
 
 TEST(RendererSlots, OverlaysAreFlushedBeforeTheGameAndAtTheEnd) {
@@ -194,6 +196,7 @@ TEST(RendererSlots, OverlaysAreFlushedBeforeTheGameAndAtTheEnd) {
   EXPECT_EQ(flushes, 1);
   renderer.end_frame();
   EXPECT_EQ(flushes, 2);
+  expect_no_gl_error();
 }
 
 TEST(RendererShaders, AFailedCompileIsReportedOnStandardError) {
