@@ -43,20 +43,15 @@ const std::vector<uint32_t>& Renderer::slot_pixels(int slot) const {
 }
 
 bool Renderer::init(int width, int height) {
+  release_gpu();
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
   frame_open_ = false;
   if (!platform::gl_functions_loaded()) return false;
   gpu_ = std::make_unique<Gpu>();
-  if (!build_game_programs(gpu_->programs)) {
-    gpu_.reset();
-    return false;
-  }
   glGenVertexArrays(1, &gpu_->vertex_array);
-  if (!create_target()) {
-    release_game_programs(gpu_->programs);
-    glDeleteVertexArrays(1, &gpu_->vertex_array);
-    gpu_.reset();
+  if (!build_game_programs(gpu_->programs) || !create_target()) {
+    release_gpu();
     return false;
   }
   return true;
@@ -90,7 +85,7 @@ bool Renderer::create_target() {
   return complete;
 }
 
-void Renderer::shutdown() {
+void Renderer::release_gpu() {
   frame_open_ = false;
   if (gpu_ != nullptr && platform::gl_functions_loaded()) {
     for (Slot& slot : slots_) {
@@ -102,24 +97,20 @@ void Renderer::shutdown() {
     glDeleteTextures(1, &gpu_->frame_texture);
   }
   gpu_.reset();
+  // The pictures stay: a re-creation uploads them again.
+  for (Slot& slot : slots_) {
+    slot.texture = 0;
+    slot.texture_width = 0;
+    slot.texture_height = 0;
+  }
+}
+
+void Renderer::shutdown() {
+  release_gpu();
   for (Slot& slot : slots_) slot = Slot{};
 }
 
 bool Renderer::recreate() {
-  frame_open_ = false;
-  std::vector<uint32_t> kept[kSlotCount];
-  int sizes[kSlotCount][2] = {};
-  for (int i = 0; i < kSlotCount; ++i) {
-    kept[i] = std::move(slots_[i].pixels);
-    sizes[i][0] = slots_[i].width;
-    sizes[i][1] = slots_[i].height;
-  }
-  shutdown();
-  for (int i = 0; i < kSlotCount; ++i) {
-    slots_[i].pixels = std::move(kept[i]);
-    slots_[i].width = sizes[i][0];
-    slots_[i].height = sizes[i][1];
-  }
   if (!init(width_, height_)) {
     retry_at_ms_ = now_ms() + 1000;
     return false;

@@ -37,8 +37,8 @@ class Renderer {
   ~Renderer();
 
   // Compiles the shaders and creates the frame target for an output of
-  // `width` x `height` pixels. False on any failure (a failed shader compile
-  // is reported on standard error); whatever was created is released again.
+  // `width` x `height` pixels (GL objects of an earlier init are released). False on any failure (a failed
+  // shader compile is reported on standard error); whatever was created is released again.
   bool init(int width, int height);
   // Releases the GL objects and forgets the slots' pictures.
   void shutdown();
@@ -104,6 +104,8 @@ class Renderer {
   };
 
   bool create_target();
+  // Deletes every GL object; the slots keep their pictures.
+  void release_gpu();
   void update_texture(Slot& slot);
   void flush_overlays();
 
