@@ -84,7 +84,7 @@ std::vector<MarkLine> read_marks(const fs::path& path) {
         mark.ram >> pick >> mark.pick;
     if (!in || loop != "loop" || runs != "runs" || pops != "pops" || ram != "ram" || pick != "pick") {
       mark = MarkLine{};
-      mark.text = "?";
+      mark.text.push_back('?');
     }
     marks.push_back(mark);
   }
