@@ -198,7 +198,11 @@ void Renderer::draw_game(int slot, RectF rect, int filter, float alpha, float di
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, s.texture);
   use_game_program(gpu_->programs[size_t(filter)], constants);
+  // At full opacity blending gives the source unchanged; the software GL
+  // draws about a millisecond faster per frame without it.
+  if (constants.alpha >= 1.0f) glDisable(GL_BLEND);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glEnable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, 0);
   glBindVertexArray(0);
   glUseProgram(0);
