@@ -15,12 +15,13 @@ constexpr int kMaxCopiesPerSecond = 1000;
 }  // namespace
 
 std::string screenshot_file_name(const std::tm& local, int copy) {
-  char name[64];
-  std::snprintf(name, sizeof name, "%04d%02d%02d_%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  std::string result = name;
-  if (copy > 1) result += "_" + std::to_string(copy);
-  return result + ".png";
+  char name[80];
+  const int length =
+      std::snprintf(name, sizeof name, "%04d%02d%02d_%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                    local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  if (length < 0 || size_t(length) >= sizeof name) return "screenshot.png";
+  if (copy > 1) std::snprintf(name + length, sizeof name - size_t(length), "_%d", copy);
+  return std::string(name) + ".png";
 }
 
 fs::path free_screenshot_path(const fs::path& folder, const std::tm& local) {
