@@ -16,17 +16,6 @@ constexpr double kOutputRate = 48000.0;
 constexpr uint64_t kMaxRomFileBytes = (8u << 20) + 512;
 constexpr int kMinimisedSleepMs = 20;
 
-// Save states reach the session through its own loader; while a build has
-// no such loader, a state simply does not load.
-template <typename S>
-bool load_session_state(S& session, const std::vector<uint8_t>& bytes, std::string* extra) {
-  if constexpr (requires { session.load_state(bytes, extra); }) {
-    return session.load_state(bytes, extra);
-  } else {
-    return false;
-  }
-}
-
 }  // namespace
 
 App::App() = default;
@@ -326,7 +315,7 @@ MarkProbe App::script_probe() {
 bool App::script_load_state(const std::vector<uint8_t>& bytes) {
   if (!session_) return false;
   std::string extra;
-  if (!load_session_state(*session_, bytes, &extra)) return false;
+  if (!session_->load_state(bytes, &extra)) return false;
   // The extra text goes to the achievement engine once it exists.
   pacer_.frame_accumulator = 0.0;
   return true;

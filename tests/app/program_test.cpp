@@ -12,6 +12,8 @@
 #include "games/crc_forge.h"
 #include "games/game_module.h"
 #include "program_runner.h"
+#include "session/session.h"
+#include "tools/autotest_runner.h"
 
 namespace {
 
@@ -161,6 +163,37 @@ TEST(Program, UnreadableScriptOrBadRomStillStartsAndEndsCleanly) {
   EXPECT_EQ(wait_program(pid, 60), 0);
   EXPECT_TRUE(fs::exists(folder.path() / "settings.ini"));
   EXPECT_FALSE(fs::exists(folder.path() / "out"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Program, LoadstateContinuesFromTheSavedMachine) {
+  ProgramFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const std::vector<uint8_t> rom = file_bytes(kHelloWorld);
+  const auto module = create_rom_module(rom, kHelloWorld);
+  Session session;
+  session.set_output_rate(48000.0);
+  ASSERT_TRUE(session.load(module.get(), rom));
+  session.apply_settings(Settings{});
+  for (int i = 0; i < 100; ++i) session.run_frame(0, 0);
+  const std::vector<uint8_t> state = session.save_state();
+  ASSERT_FALSE(state.empty());
+  session.run_frame(0, 0);
+  char expected[9];
+  std::snprintf(expected, sizeof expected, "%08x",
+                fnv1a32(session.machine->ram, sizeof session.machine->ram));
+
+  fs::create_directories(folder.path() / "out");
+  ASSERT_TRUE(write_bytes(folder.path() / "out" / "saved.state", state));
+  // Tick 0 loads the state and runs one frame from it.
+  const ScriptRun run =
+      run_script(folder, "0 loadstate saved\n1 mark after\n2 quit\n", {"--rom", kHelloWorld});
+  ASSERT_EQ(run.exit_code, 0);
+  ASSERT_EQ(run.marks.size(), 1u);
+  EXPECT_EQ(run.marks[0].ram, expected);
 }
 
 }  // namespace
