@@ -92,6 +92,8 @@ TEST(RendererFilters, ReadBackMatchesTheCpuReference) {
       {"6x tall (crt beams, scanline gaps of 2 rows)", 6, 4, 40, 26, {2, 1, 36, 24}},
       {"below 1x", 7, 5, 8, 6, {1, 1, 5, 4}},
       {"1x", 7, 5, 9, 7, {1, 1, 7, 5}},
+      // 4:3 pixels at 3x: 2.8 output pixels per texel, the right edge mid-pixel.
+      {"crt-aspect 2.8x by 3x", 7, 5, 23, 17, {1, 1, 19.6f, 15}},
   };
   for (const FilterCase& c : cases) {
     const std::vector<uint32_t> source = test_picture(c.src_w, c.src_h);
