@@ -44,6 +44,13 @@ void frame(Session& s, std::vector<int16_t>& audio) {
   s.mix_audio(audio);
 }
 
+// The yardstick: the bare machine's frame of the same game.
+void MachineFrame(benchmark::State& state) {
+  RunningGame game(kRoms[state.range(0)]);
+  if (!game.ok) return state.SkipWithError("ROM not found");
+  for (auto _ : state) game.session.machine->run_frame();
+}
+
 void SessionFrame(benchmark::State& state) {
   RunningGame game(kRoms[state.range(0)]);
   if (!game.ok) return state.SkipWithError("ROM not found");
@@ -85,6 +92,7 @@ void RewindCapture(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(MachineFrame)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SessionFrame)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SessionFrameWithRewind)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RewindCapture)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
