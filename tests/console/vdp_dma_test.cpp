@@ -119,6 +119,23 @@ TEST_F(VdpDmaTest, BadClockDividerDoesNotDivideByZero) {
   EXPECT_GT(machine_.stalled, 0);
 }
 
+TEST_F(VdpDmaTest, StallStaysWithinTheProcessorsCycleCounter) {
+  struct Case {
+    int divider;
+    int64_t stall;
+  };
+  // 65536 VRAM words while the H32 display is active: 28,016,640 master cycles.
+  const Case cases[] = {{597, 28016640LL * 256 / 597}, {1, 1 << 24}, {2, 1 << 24}};
+  for (const Case& c : cases) {
+    machine_.stalled = 0;
+    vdp_->cpu_divider = c.divider;
+    length(0);
+    source(0xFF0000);
+    dma_command(1, 0);
+    EXPECT_EQ(machine_.stalled, c.stall) << c.divider;
+  }
+}
+
 TEST_F(VdpDmaTest, LengthZeroMeansFullSizeAndStaysInsideVram) {
   length(0);
   source(0xFF0000);

@@ -417,4 +417,22 @@ TEST_F(VdpInbetweenTest, H32AndTheLeftColumnBlank) {
   EXPECT_EQ(codes(1, 0, 0, 10), (Codes{17, 17, 17, 17, 17, 17, 17, 17, 7, 8}));
 }
 
+TEST_F(VdpInbetweenTest, SpriteMaskingSeesThePreviousLinesDotOverflow) {
+  // Line 50: an X = 0 sprite comes first (no mask, the line above had no
+  // sprites), then a visible sprite at 40, then 4-cell sprites that run the line
+  // past its 320-pixel budget. From line 51 on the X = 0 sprite masks.
+  sprite(0, 0, 50, 1, 1, kSpriteA, 1);
+  sprite_raw_x(0, 0);
+  sprite(1, 40, 50, 1, 1, kSpriteA, 2);
+  for (int i = 2; i < 12; ++i) sprite(i, 200, 50, 4, 1, 0x0000, i + 1 < 12 ? i + 1 : 0);
+  frame();
+  scroll_b(4);  // plane B (transparent) moves: every line is rendered again
+  frame();
+  for (int picture = 0; picture < 2; ++picture) {
+    SCOPED_TRACE(picture);
+    EXPECT_EQ(codes(picture, 50, 39, 10), (Codes{0, 21, 21, 21, 21, 21, 21, 21, 21, 0}));
+    EXPECT_EQ(codes(picture, 51, 39, 10), Codes(10, 0));
+  }
+}
+
 }  // namespace

@@ -195,5 +195,8 @@ class Vdp {
   // Copies of re-rendered plane rows while they are sampled back with clamping.
   uint8_t scratch_a_[kLayerRow] = {};
   uint8_t scratch_b_[kLayerRow] = {};
+  // The dot-overflow flag as the current line found it: an in-between line is
+  // rendered after the main one has replaced the flag with its own.
+  uint8_t dot_overflow_before_line_ = 0;
   inbetween::History history_;
 };

@@ -1,12 +1,17 @@
 // The three DMA modes. Each completes at once; its duration shows only in the
 // busy bit of the status word and, for transfers from the 68000 bus, in the
 // cycles the 68000 is stalled.
+#include <algorithm>
 #include <cstdint>
 
 #include "console/vdp/vdp.h"
 
 namespace {
 constexpr int kDefaultDivider = 1792;
+// Above the longest transfer at the fastest supported clock (a 64 Ki-word VRAM
+// transfer at 300 %), so only a nonsensical divider reaches it; it keeps the
+// 68000's 32-bit slice counter from overflowing.
+constexpr int64_t kMaxStall = int64_t(1) << 24;
 }  // namespace
 
 int Vdp::dma_length() const {
@@ -49,7 +54,7 @@ void Vdp::dma_from_bus() {
   int64_t bytes = (code & 0x0F) == 1 ? 2 * int64_t(n) : int64_t(n);
   int divider = cpu_divider > 0 ? cpu_divider : kDefaultDivider;
   int64_t cycles = bytes * kLineCycles / dma_bytes_per_line();
-  int64_t stall = cycles * 256 / divider;
+  int64_t stall = std::min(cycles * 256 / divider, kMaxStall);
   if (bus.stall_cpu && stall > 0) bus.stall_cpu(bus.user, int(stall));
 }
 

@@ -194,6 +194,7 @@ void Vdp::render_inbetween_row(int line, int picture_index, const inbetween::Pla
   rendering_inbetween = 1;
   render_plane(true, line, plane_b_shift(line) - wide_px - kMargin, 0, scratch_width, row_b_);
   render_plane_a_and_window(line, wide_px + kMargin, scratch_width);
+  dot_overflow_prev_line = dot_overflow_before_line_;
   render_sprites(line, wide_px, row_width, kMargin);
   rendering_inbetween = 0;
   inbetween_vscroll[0] = inbetween_vscroll[1] = 0;

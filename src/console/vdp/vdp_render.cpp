@@ -35,6 +35,7 @@ void Vdp::render_line(int line) {
 
   render_plane(true, line, plane_b_shift(line) - wide_px, 0, row_width, row_b_);
   render_plane_a_and_window(line, wide_px, row_width);
+  dot_overflow_before_line_ = dot_overflow_prev_line;
   render_sprites(line, wide_px, row_width);
 
   if (line_fix_hook) line_fix_hook(hook_user, line, row_a_, row_b_, row_s_);
