@@ -12,8 +12,15 @@ constexpr float kHeadroom = 0.9f;
 constexpr float kClipKnee = 24000.0f;
 constexpr float kClipRange = 8767.0f;  // knee + range = 32767
 
+// No rate this program uses comes near it, but a step of zero (an infinite
+// trim or output rate) would emit output frames without end.
+constexpr double kMinStep = 1.0 / 64.0;
+
+bool usable_rate(double rate) { return rate > 0 && std::isfinite(rate); }
+
 double step_for(const AudioResampler& r, double trim) {
-  return r.native_rate / r.output_rate / (trim > 0 ? trim : 1.0);
+  if (!usable_rate(trim)) trim = 1.0;
+  return std::max(r.native_rate / r.output_rate / trim, kMinStep);
 }
 
 }  // namespace
@@ -26,8 +33,8 @@ int16_t soft_clip(float value) {
 }
 
 void AudioResampler::configure(double native, double output, int filter, float new_gain) {
-  native_rate = native > 0 ? native : 53267.0;
-  output_rate = output > 0 ? output : 48000.0;
+  native_rate = usable_rate(native) ? native : 53267.0;
+  output_rate = usable_rate(output) ? output : 48000.0;
   gain = new_gain;
   const double corner = filter >= 1 && filter <= 2 ? kAudioFilterCorners[filter] : 0.0;
   lowpass_alpha = corner > 0 ? float(1.0 - std::exp(-2.0 * std::numbers::pi * corner / native_rate)) : 0.0f;

@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "games/game_module.h"
 
@@ -24,9 +25,11 @@ Session::Session() : machine(std::make_unique<MegaDrive>()) {
 Session::~Session() = default;
 
 void Session::set_output_rate(double rate) {
-  if (!(rate > 0)) return;
+  if (!(rate > 0) || !std::isfinite(rate)) return;
   output_rate = rate;
-  const int filter = configured ? std::clamp(settings.audio_filter, 0, 2) : 0;
+  // Before the first settings arrive, the session's copy holds the defaults,
+  // and their filter model is the one a new session plays with.
+  const int filter = std::clamp(settings.audio_filter, 0, 2);
   resampler.configure(resampler.native_rate, output_rate, filter, resampler.gain);
 }
 

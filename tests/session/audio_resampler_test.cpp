@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -110,6 +111,39 @@ TEST(AudioResampler, ClearForgetsEarlierSound) {
   fresh.process(quiet.data(), 300, 1.0, a);
   used.process(quiet.data(), 300, 1.0, b);
   EXPECT_EQ(a, b);
+}
+
+// Trims and rates no caller should pass: the meaningless ones count as none,
+// and none of them may keep the loop emitting frames without end.
+TEST(AudioResampler, AbsurdTrimsAndRatesStillEnd) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto input = constant_frames(100, 500, -500);
+  AudioResampler plain;
+  plain.configure(kNative, 48000.0, 1, 0.8f);
+  std::vector<int16_t> reference;
+  const size_t normal = plain.process(input.data(), 100, 1.0, reference);
+
+  for (double trim : {0.0, -1.0, inf, -inf, std::nan("")}) {
+    AudioResampler r;
+    r.configure(kNative, 48000.0, 1, 0.8f);
+    std::vector<int16_t> out;
+    EXPECT_EQ(r.process(input.data(), 100, trim, out), normal) << "trim " << trim;
+  }
+  struct Case {
+    double output_rate, trim;
+  };
+  for (const Case& c : {Case{inf, 1.0}, Case{1e300, 1.0}, Case{48000.0, 1e300}}) {
+    AudioResampler r;
+    r.configure(kNative, c.output_rate, 1, 0.8f);
+    std::vector<int16_t> out;
+    const size_t made = r.process(input.data(), 100, c.trim, out);
+    EXPECT_LE(made, 100u * 64u + 2u) << "rate " << c.output_rate << " trim " << c.trim;
+    EXPECT_EQ(out.size(), 2 * made);
+  }
+  AudioResampler fallback;
+  fallback.configure(std::nan(""), inf, 0, 1.0f);
+  EXPECT_EQ(fallback.native_rate, 53267.0);
+  EXPECT_EQ(fallback.output_rate, 48000.0);
 }
 
 TEST(AudioResampler, NothingInNothingOut) {

@@ -2,6 +2,10 @@
 // the machine's settings, and how it changes them while a game runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <numbers>
+
 #include "scripted_module.h"
 #include "session/session.h"
 #include "session_rom.h"
@@ -187,6 +191,41 @@ TEST_F(SessionConfig, LoadAndResetReapplyTheWantedConfiguration) {
   const int before = module.applies;
   ASSERT_TRUE(session.load(&module, rom));
   EXPECT_EQ(module.applies, before + 1);
+}
+
+// A new output rate keeps the filter model of the session's settings, and a
+// session that has not been given settings yet plays with the defaults'.
+TEST(SessionRate, OutputRateChangeKeepsTheFilterModelOfTheSettings) {
+  const double native = 53267.0;
+  auto alpha = [](double corner, double rate) {
+    return float(1.0 - std::exp(-2.0 * std::numbers::pi * corner / rate));
+  };
+  Session fresh;
+  EXPECT_EQ(fresh.resampler.lowpass_alpha, 0.0f);
+  fresh.set_output_rate(44100.0);
+  EXPECT_DOUBLE_EQ(fresh.resampler.output_rate, 44100.0);
+  EXPECT_FLOAT_EQ(fresh.resampler.lowpass_alpha, alpha(3390.0, native));
+
+  struct Case {
+    int filter;
+    float expected;
+  };
+  const double configured_native = 53693175.0 / 1008.0;
+  for (const Case& c : {Case{0, 0.0f}, Case{1, alpha(3390.0, configured_native)},
+                        Case{2, alpha(7800.0, configured_native)}}) {
+    Session session;
+    Settings s;
+    s.audio_filter = c.filter;
+    session.apply_settings(s);
+    session.set_output_rate(32000.0);
+    EXPECT_FLOAT_EQ(session.resampler.lowpass_alpha, c.expected) << "filter " << c.filter;
+  }
+
+  // Rates that are not rates change nothing.
+  for (double rate : {0.0, -48000.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
+    fresh.set_output_rate(rate);
+    EXPECT_DOUBLE_EQ(fresh.output_rate, 44100.0) << rate;
+  }
 }
 
 TEST(SessionLoad, ImageTheMachineRefusesLeavesNoUsableSession) {
