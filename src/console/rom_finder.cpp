@@ -62,9 +62,13 @@ void scan_zip(ByteSource& file, const std::string& path, const std::vector<Known
   std::vector<bool> tried(entries.size(), false);
   std::vector<uint8_t> bytes;
 
-  // Returns false when the archive proved itself broken and must be left.
+  // Returns false when the archive proved itself broken and must be left. A
+  // member that cannot be extracted is skipped without touching the budget,
+  // which only pays for extraction work; a damaged member costs what was
+  // spent on it and leaves the rest of the archive to be searched.
   auto try_entry = [&](size_t i, uint64_t& budget) {
     tried[i] = true;
+    if (!zip_entry_supported(entries[i])) return true;
     const uint64_t cost = extraction_cost(entries[i]);
     if (cost > budget) return true;
     budget -= cost;
@@ -73,6 +77,7 @@ void scan_zip(ByteSource& file, const std::string& path, const std::vector<Known
         check_rom_file(known, results, path, bytes);
         return true;
       case ZipExtractResult::kRefused:
+      case ZipExtractResult::kDamaged:
         return true;
       case ZipExtractResult::kCorrupt:
         return false;

@@ -130,12 +130,15 @@ bool read_zip_directory(ByteSource& file, std::vector<ZipEntry>& entries) {
   return true;
 }
 
+bool zip_entry_supported(const ZipEntry& entry) {
+  if (entry.flags & 1) return false;  // encrypted
+  if (entry.method != 0 && entry.method != 8) return false;
+  return entry.compressed_size <= kZipMaxMemberBytes && entry.uncompressed_size <= kZipMaxMemberBytes;
+}
+
 ZipExtractResult extract_zip_entry(ByteSource& file, const ZipEntry& entry, std::vector<uint8_t>& out) {
   out.clear();
-  if (entry.flags & 1) return ZipExtractResult::kRefused;
-  if (entry.method != 0 && entry.method != 8) return ZipExtractResult::kRefused;
-  if (entry.compressed_size > kZipMaxMemberBytes || entry.uncompressed_size > kZipMaxMemberBytes)
-    return ZipExtractResult::kRefused;
+  if (!zip_entry_supported(entry)) return ZipExtractResult::kRefused;
 
   uint8_t local[kLocalHeaderBytes];
   if (!file.read_at(entry.local_header_offset, local, sizeof local)) return ZipExtractResult::kCorrupt;
@@ -147,18 +150,18 @@ ZipExtractResult extract_zip_entry(ByteSource& file, const ZipEntry& entry, std:
     return ZipExtractResult::kCorrupt;
 
   if (entry.method == 0) {
-    if (entry.compressed_size != entry.uncompressed_size) return ZipExtractResult::kCorrupt;
+    if (entry.compressed_size != entry.uncompressed_size) return ZipExtractResult::kDamaged;
     out.resize(entry.uncompressed_size);
     if (!file.read_at(data_offset, out.data(), out.size())) {
       out.clear();
       return ZipExtractResult::kCorrupt;
     }
   } else if (!inflate_member(file, data_offset, entry.compressed_size, entry.uncompressed_size, out)) {
-    return ZipExtractResult::kCorrupt;
+    return ZipExtractResult::kDamaged;
   }
   if (crc32(out) != entry.crc) {
     out.clear();
-    return ZipExtractResult::kCorrupt;
+    return ZipExtractResult::kDamaged;
   }
   return ZipExtractResult::kOk;
 }

@@ -53,8 +53,13 @@ bool read_zip_directory(ByteSource& file, std::vector<ZipEntry>& entries);
 enum class ZipExtractResult {
   kOk,
   kRefused,  // a sound member we do not handle: encrypted, another method, too large
-  kCorrupt,  // the archive contradicts itself or the file; stop trusting it
+  kDamaged,  // this member's data is bad (CRC, deflate stream, sizes); the others may be fine
+  kCorrupt,  // the archive points outside the file or at no local header; stop trusting it
 };
+
+// Whether extract_zip_entry would try this member at all (not encrypted,
+// stored or deflated, neither size over the limit).
+bool zip_entry_supported(const ZipEntry& entry);
 
 // Extracts one member into `out` (cleared first) and checks its CRC.
 ZipExtractResult extract_zip_entry(ByteSource& file, const ZipEntry& entry, std::vector<uint8_t>& out);

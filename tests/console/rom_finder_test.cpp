@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <string>
 
 #include "console/crc32.h"
 #include "settings/test_roms.h"
@@ -252,6 +255,65 @@ TEST(FindRoms, SkipsEncryptedMembersAndImplausibleFiles) {
   for (const auto& read : folder.reads) {
     EXPECT_TRUE(read.path == "/roms/locked.zip") << read.path;
   }
+}
+
+TEST(FindRoms, DamagedMemberLeavesTheRestOfTheArchiveSearchable) {
+  // The first member's directory record names the wanted ROM, so the exact
+  // pass opens it first; the real image follows it.
+  const std::vector<uint8_t> rom = make_rom(0x40000, 70);
+  const std::vector<uint8_t> impostor = make_rom(0x40000, 71);
+  struct Case {
+    const char* what;
+    uint16_t method;
+    std::function<void(std::vector<uint8_t>&, const ZipLayout&)> damage;
+    bool found;
+  } cases[] = {
+      {"stored data differs from its CRC", 0, [](auto&, auto&) {}, true},
+      {"deflated data differs from its CRC", 8, [](auto&, auto&) {}, true},
+      {"garbage deflate stream", 8,
+       [](auto& z, auto& l) { std::fill_n(z.begin() + l.data_offsets[0], 64, 0xFF); }, true},
+      {"stored sizes differ", 0, [](auto& z, auto& l) { put_le32(z, l.directory_records[0] + 20, 0x3FFFF); },
+       true},
+      // An archive that points outside itself is not trusted any further.
+      {"local header outside the file", 0,
+       [](auto& z, auto& l) { put_le32(z, l.directory_records[0] + 42, 0xFFFFFF00); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZipLayout layout;
+    std::vector<uint8_t> zip = make_zip({{"bad.bin", impostor, c.method}, {"good.bin", rom, 8}}, &layout);
+    put_le32(zip, layout.directory_records[0] + 16, crc32(rom));
+    c.damage(zip, layout);
+    MemoryFolder folder;
+    folder.add("set.zip", zip);
+    std::vector<RomMatch> results;
+    folder.search({known_for(rom)}, results);
+    EXPECT_EQ(results[0].found, c.found);
+    if (c.found) {
+      EXPECT_EQ(results[0].data, rom);
+    }
+  }
+}
+
+TEST(FindRoms, MembersThatCannotBeExtractedLeaveTheBudgetAlone) {
+  // Seven encrypted members claim 8 MiB each, more than the speculative pass
+  // may extract; the other release behind them must still be looked at.
+  const std::vector<uint8_t> wanted = make_rom(0x40000, 80);
+  std::vector<ZipMember> members;
+  for (int i = 0; i < 7; ++i) members.push_back({"locked" + std::to_string(i) + ".bin", {1, 2, 3}, 0, 1});
+  members.push_back({"euro.bin", make_rom(0x20000, 81, {"GLOAM", "E  ", "-00"}), 8});
+  ZipLayout layout;
+  std::vector<uint8_t> zip = make_zip(members, &layout);
+  for (int i = 0; i < 7; ++i) {
+    put_le32(zip, layout.directory_records[i] + 20, 0x800000);
+    put_le32(zip, layout.directory_records[i] + 24, 0x800000);
+  }
+  MemoryFolder folder;
+  folder.add("mixed.zip", zip);
+  std::vector<RomMatch> results;
+  folder.search({known_for(wanted)}, results);
+  EXPECT_FALSE(results[0].found);
+  EXPECT_EQ(results[0].near_text, "the European version");
 }
 
 TEST(FindRoms, AbusiveArchivesCostABoundedAmountOfWork) {

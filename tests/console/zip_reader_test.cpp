@@ -104,17 +104,17 @@ TEST(ZipReader, ChecksEveryMemberAgainstTheFile) {
        [](auto& z, auto& l) { put_le16(z, l.local_offsets[0] + 28, 0xFFFF); }, ZipExtractResult::kCorrupt},
       {"truncated member", 8, [](ZipEntry& e) { e.compressed_size += 1000000; }, none,
        ZipExtractResult::kCorrupt},
-      {"stream cut short", 8, [](ZipEntry& e) { e.compressed_size /= 2; }, none, ZipExtractResult::kCorrupt},
+      {"stream cut short", 8, [](ZipEntry& e) { e.compressed_size /= 2; }, none, ZipExtractResult::kDamaged},
       {"stored sizes differ", 0, [](ZipEntry& e) { e.uncompressed_size -= 1; }, none,
-       ZipExtractResult::kCorrupt},
+       ZipExtractResult::kDamaged},
       {"inflates to more than claimed", 8, [](ZipEntry& e) { e.uncompressed_size = 100; }, none,
-       ZipExtractResult::kCorrupt},
+       ZipExtractResult::kDamaged},
       {"inflates to less than claimed", 8, [](ZipEntry& e) { e.uncompressed_size += 1; }, none,
-       ZipExtractResult::kCorrupt},
-      {"crc differs", 0, [](ZipEntry& e) { e.crc ^= 1; }, none, ZipExtractResult::kCorrupt},
+       ZipExtractResult::kDamaged},
+      {"crc differs", 0, [](ZipEntry& e) { e.crc ^= 1; }, none, ZipExtractResult::kDamaged},
       {"garbage stream", 8, none,
        [](auto& z, auto& l) { std::fill_n(z.begin() + l.data_offsets[0], 64, 0xFF); },
-       ZipExtractResult::kCorrupt},
+       ZipExtractResult::kDamaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,7 +141,7 @@ TEST(ZipReader, DeflateBombStopsAtTheClaimedSize) {
   std::vector<ZipEntry> entries;
   ASSERT_TRUE(read_zip_directory(file, entries));
   std::vector<uint8_t> out;
-  EXPECT_EQ(extract_zip_entry(file, entries[0], out), ZipExtractResult::kCorrupt);
+  EXPECT_EQ(extract_zip_entry(file, entries[0], out), ZipExtractResult::kDamaged);
   EXPECT_LE(out.capacity(), 4097u);
 }
 
