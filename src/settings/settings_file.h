@@ -13,9 +13,9 @@
 // Larger files are not settings files; they are refused unread.
 constexpr uint64_t kMaxSettingsFileBytes = 1u << 20;
 
-// Resets `settings` to its defaults, then applies `text`. False (with the
-// defaults kept) when the text is not a settings file at all (binary data).
-bool parse_settings(std::string_view text, Settings& settings);
+// Resets `settings` to its defaults, then applies `text` line by line; a
+// line that cannot be read is passed over and the rest still counts.
+void parse_settings(std::string_view text, Settings& settings);
 // The whole file. Line breaks and surrounding blanks are taken out of text
 // values, and map entries whose names the file cannot hold are left out, so
 // that formatting what was parsed reproduces the same text.

@@ -33,6 +33,15 @@ bool storable_key(const std::string& name) {
   return true;
 }
 
+// A per-game key that would read back as one of the section's own options
+// ("soundtrack_" + "volume") cannot be stored.
+bool is_option_key(std::string_view section, std::string_view key) {
+  for (const SettingsField& field : kSettingsFields) {
+    if (field.section == section && field.key == key) return true;
+  }
+  return false;
+}
+
 bool storable_section_id(const std::string& id) {
   if (id.empty() || is_blank(id.front()) || is_blank(id.back())) return false;
   for (char c : id) {
@@ -106,7 +115,8 @@ std::string format_settings(const Settings& s) {
   write_fields(out, s, "audio");
   for (const auto& [id, pack] : s.soundtrack_choice) {
     const std::string name = storable_value(pack);
-    if (!name.empty() && storable_key(id)) out.text(std::string(kSoundtrackPrefix) + id, name);
+    const std::string key = std::string(kSoundtrackPrefix) + id;
+    if (!name.empty() && storable_key(id) && !is_option_key("audio", key)) out.text(key, name);
   }
 
   write_player(out, s, 0);
@@ -126,7 +136,8 @@ std::string format_settings(const Settings& s) {
   out.section("launcher");
   write_fields(out, s, "launcher");
   for (const auto& [id, choice] : s.variant_choice) {
-    if (storable_key(id)) out.number(std::string(kVariantPrefix) + id, choice);
+    const std::string key = std::string(kVariantPrefix) + id;
+    if (storable_key(id) && !is_option_key("launcher", key)) out.number(key, choice);
   }
 
   out.section("updates");

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r\n\v\f";
+// A section no key belongs to (a blank name cannot survive trimming).
+constexpr std::string_view kUnknownSection = " ";
 
 std::string_view trim(std::string_view text) {
   const size_t first = text.find_first_not_of(kBlanks);
@@ -144,27 +146,29 @@ void apply_line(Settings& s, std::string_view section, std::string_view key, std
 
 }  // namespace
 
-bool parse_settings(std::string_view text, Settings& settings) {
+void parse_settings(std::string_view text, Settings& settings) {
   settings = Settings{};
-  // Text files hold no NUL bytes; anything that does is not ours to read.
-  if (text.find('\0') != std::string_view::npos) return false;
   std::string_view section;
   while (!text.empty()) {
     const size_t end = text.find('\n');
     const std::string_view line = trim(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    // Text holds no NUL bytes: a line with one is damage (or the file was
+    // saved as UTF-16, where every line has them). A damaged header still
+    // ends the section before it, so its keys land nowhere.
+    const bool damaged = line.find('\0') != std::string_view::npos;
     if (line[0] == '[') {
       const size_t close = line.find(']');
       section = trim(close == std::string_view::npos ? line.substr(1) : line.substr(1, close - 1));
+      if (damaged) section = kUnknownSection;
       // A section of its own keeps a game's cheat list even when it is empty.
       if (section.size() > kCheatsPrefix.size() && starts_with(section, kCheatsPrefix))
         settings.cheats[std::string(section.substr(kCheatsPrefix.size()))];
       continue;
     }
     const size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
+    if (damaged || equals == std::string_view::npos) continue;
     apply_line(settings, section, trim(line.substr(0, equals)), trim(line.substr(equals + 1)));
   }
-  return true;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "settings/file_io.h"
 #include "settings/temp_folder.h"
@@ -30,9 +32,10 @@ const char kDefaultFile[] =
     "\n[launcher]\nmenu_style=0\ncovers=0\nbackground=0\ncover_fill=0\n"
     "\n[updates]\ncheck=1\nchecked_on=\nlatest=\n";
 
-Settings parsed(const std::string& text) {
+Settings parsed(std::string_view text) {
   Settings s;
-  EXPECT_TRUE(parse_settings(text, s));
+  s.volume = 3;  // must be reset
+  parse_settings(text, s);
   return s;
 }
 
@@ -140,12 +143,33 @@ TEST(SettingsFile, OutOfRangeAndGarbageValues) {
   for (const Case& c : cases) EXPECT_TRUE(c.holds(parsed(c.text))) << c.text;
 }
 
-TEST(SettingsFile, BinaryOrOversizedFilesGiveDefaults) {
-  Settings s;
-  s.volume = 3;
-  EXPECT_FALSE(parse_settings(std::string_view("[audio]\nvolume=10\n\0\x01\x02", 21), s));
-  EXPECT_EQ(s, Settings{});
+TEST(SettingsFile, LinesWithNulBytesAreSkippedAndTheRestLoads) {
+  using namespace std::string_view_literals;
+  struct Case {
+    std::string_view text;
+    std::function<bool(const Settings&)> holds;
+  } cases[] = {
+      {"[audio]\nvolume=10\n\0\x01\x02"sv, [](auto& s) { return s.volume == 10; }},
+      {"[audio]\nmusic_volume=5\0junk\nvolume=10"sv,
+       [](auto& s) { return s.music_volume == 100 && s.volume == 10; }},
+      {"[video]\nmonitor=left\0right\nwindow_scale=5"sv,
+       [](auto& s) { return s.monitor.empty() && s.window_scale == 5; }},
+      // The keys under a damaged header belong to no section.
+      {"[video]\n[aud\0io]\nwindow_scale=5\n[audio]\nvolume=10"sv,
+       [](auto& s) { return s.window_scale == 3 && s.volume == 10; }},
+      {"[cheats.g\0lh]\nlives=1"sv, [](auto& s) { return s.cheats.empty(); }},
+      // Saved as UTF-16: every line holds NUL bytes.
+      {"[\0v\0i\0d\0e\0o\0]\0\r\0\n\0w\0i\0n\0d\0o\0w\0_\0s\0c\0a\0l\0e\0=\0005\0\r\0\n\0"sv,
+       [](auto& s) { return s == Settings{}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    EXPECT_TRUE(c.holds(parsed(c.text)));
+  }
+}
 
+TEST(SettingsFile, MissingOrOversizedFilesGiveDefaults) {
+  Settings s;
   TempFolder temp;
   const fs::path path = temp.path() / "settings.ini";
   s.volume = 3;
@@ -165,8 +189,9 @@ TEST(SettingsFile, SaveLoadSaveIsByteIdentical) {
   s.slang_preset = "  padded\t";
   s.brightness = -7;
   s.pads[1][3] = 0xABCDEF01;
-  s.soundtrack_choice = {
-      {"glh", "Pack One"}, {"plw", ""}, {"stk", "\n"}, {"bad=id", "x"}, {"ok", "Pack=Two"}};
+  s.soundtrack_choice = {{"glh", "Pack One"}, {"plw", ""},
+                         {"stk", "\n"},       {"bad=id", "x"},
+                         {"ok", "Pack=Two"},  {"volume", "Loud Pack"}};  // the last would read as a level
   s.variant_choice = {{"plw", 1}, {"", 2}, {";c", 3}};
   s.cheats = {
       {"glh", {{"lives", true}, {"bad\nname", true}, {"[x", false}}}, {"plw", {}}, {"b]ad", {{"a", true}}}};
@@ -190,6 +215,7 @@ TEST(SettingsFile, SaveLoadSaveIsByteIdentical) {
   EXPECT_TRUE(loaded.fullscreen);
   EXPECT_EQ(loaded.slang_preset, "padded");
   EXPECT_EQ(loaded.cheats.count("plw"), 1u);
+  EXPECT_EQ(loaded.soundtrack_volume, s.soundtrack_volume);
   ASSERT_TRUE(save_settings(loaded, path));
   std::vector<uint8_t> second;
   ASSERT_TRUE(read_file(path, second));
