@@ -107,18 +107,13 @@ void App::main_loop() {
     reference = now;
 
     if (window_.window().minimized()) {
-      if (!audio_paused_for_minimise_) {
-        audio_.pause();
-        audio_paused_for_minimise_ = true;
-      }
+      if (!audio_.paused()) audio_.pause();
       platform::sleep_milliseconds(kMinimisedSleepMs);
       continue;
     }
     dt = std::min(dt, kMaxTickSeconds);
-    if (audio_paused_for_minimise_) {
-      audio_.resume();
-      audio_paused_for_minimise_ = false;
-    }
+    // Sound output starts paused, so this also starts it on the first pass.
+    if (audio_.paused()) audio_.resume();
 
     tick(dt);
     observe_vsync(platform::monotonic_seconds() - reference);
@@ -230,6 +225,9 @@ void App::apply_settings() {
 }
 
 void App::release_session() {
+  // States of a game that has gone cannot be rewound into the next one.
+  rewind_.clear();
+  rewind_.capture_counter = 0;
   session_.reset();
   rom_module_.reset();
   current_game_ = -1;
@@ -261,7 +259,6 @@ void App::start_game(int slot, int variant) {
   if (game.candidates.size() >= 2) settings_.variant_choice[game.module->id()] = game.choice;
 
   release_session();
-  rewind_pops_ = 0;
   auto session = std::make_unique<Session>();
   session->set_output_rate(kOutputRate);
   // Soundtrack packs are looked up and attached here once they exist.
@@ -285,7 +282,6 @@ bool App::start_rom_file(const std::string& path) {
     session->set_output_rate(kOutputRate);
     if (!session->load(module.get(), image)) continue;
     release_session();
-    rewind_pops_ = 0;
     session->apply_settings(settings_);
     session->reset();
     rom_module_ = std::move(module);
@@ -305,7 +301,7 @@ MarkProbe App::script_probe() {
   MarkProbe probe;
   probe.tick = tick_counter_;
   probe.frames_run = emulated_frames_;
-  probe.states_popped = rewind_pops_;
+  probe.states_popped = rewind_.pops;
   probe.ram_hash = session_ ? fnv1a32(session_->machine->ram, sizeof session_->machine->ram) : kFnvStart;
   probe.hfr_phase = hfr_phase_;
   probe.hfr_factor = hfr_factor_;
@@ -317,6 +313,7 @@ bool App::script_load_state(const std::vector<uint8_t>& bytes) {
   std::string extra;
   if (!session_->load_state(bytes, &extra)) return false;
   // The extra text goes to the achievement engine once it exists.
+  rewind_.clear();
   pacer_.frame_accumulator = 0.0;
   return true;
 }

@@ -14,6 +14,7 @@
 #include "app/game_slots.h"
 #include "devices/audio.h"
 #include "devices/input.h"
+#include "session/rewind.h"
 #include "session/session.h"
 #include "settings/settings.h"
 #include "tools/autotest_runner.h"
@@ -42,6 +43,26 @@ class App final : public AutotestHost {
   void set_fullscreen(bool on);
   void update_cursor();
 
+  // The hotkeys' actions on the running game (and, for the screenshot, on
+  // the launcher's selected preview).
+  void take_screenshot();
+  void quick_save();
+  void quick_load();
+
+  // What the sound queue held at each tick's trim while a game or preview
+  // produced sound, and the most it held right after a submit.
+  struct AudioQueueStats {
+    int ticks = 0;
+    int min = 0;
+    int max = 0;
+    double sum = 0;
+    int max_after_submit = 0;
+    double mean() const { return ticks > 0 ? sum / ticks : 0.0; }
+  };
+  const AudioQueueStats& audio_queue_stats() const { return audio_stats_; }
+  const Audio& audio() const { return audio_; }
+  const Settings& settings() const { return settings_; }
+
   // ---- AutotestHost ----
   void script_key(int vk, bool down) override;
   void script_quit() override { running_ = false; }
@@ -65,9 +86,11 @@ class App final : public AutotestHost {
   void observe_vsync(double pass_seconds);
 
   void decide_rewind_and_fast_forward(double dt);
+  bool rewind_capturing() const { return settings_.rewind && !settings_.achievements; }
+  void rewind_step(double dt);
   void run_game_frames(int frames, double trim);
   void run_launcher_frames(int frames, double trim);
-  void submit_audio();
+  void submit_audio(int queued_at_trim);
   void draw(double dt);
   void draw_empty_picture();
   void write_pending_shot();
@@ -84,10 +107,6 @@ class App final : public AutotestHost {
   void draw_achievement_popups_seam() {}
   void draw_labels_seam() {}
   void capture_frame_seam() {}
-  void take_screenshot_seam() {}
-  void quick_save_seam() {}
-  void quick_load_seam() {}
-  void rewind_step_seam() {}
   void open_pause_menu_seam() {}
   void load_achievements_seam() {}
   void find_soundtrack_packs_seam() {}
@@ -100,7 +119,6 @@ class App final : public AutotestHost {
   PointerState pointer_;
   bool running_ = true;
   bool app_active_ = true;
-  bool audio_paused_for_minimise_ = false;
 
   // Settings
   Settings settings_;
@@ -113,6 +131,7 @@ class App final : public AutotestHost {
   int current_game_ = -1;
   std::unique_ptr<Session> session_;
   int selected_card_ = 0;
+  int save_slot_ = 1;  // quick save and quick load, 1..5
   bool wait_for_release_ = false;
 
   // Pacing and presentation
@@ -123,10 +142,11 @@ class App final : public AutotestHost {
   bool black_now_ = false;
   bool fast_forward_ = false;
   bool rewinding_ = false;
-  double rewind_accumulator_ = 1.0;
-  uint64_t rewind_pops_ = 0;
+  // Its accumulator is the rewind input's; its pop count feeds mark lines.
+  RewindHistory rewind_;
   double achievements_notice_cooldown_ = 0.0;
   std::vector<int16_t> audio_buffer_;
+  AudioQueueStats audio_stats_;
   uint64_t fast_forward_mix_counter_ = 0;
   double refresh_override_ = 0.0;
   // V-Sync as the driver delivers it: swaps that return far faster than a

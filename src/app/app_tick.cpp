@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "devices/audio_pacing.h"
 #include "platform/clock.h"
 #include "session/png_writer.h"
 
@@ -46,7 +47,8 @@ void App::tick(double dt) {
   const UiInput ui = input_.build_ui_input(dt, UiMouseRoute{mode_ == 0, menu_open()});
 
   if (input_.key_pressed(kVkF11)) set_fullscreen(!window_.fullscreen_now());
-  if (input_.hotkey_pressed(kHotkeyScreenshot)) take_screenshot_seam();
+  // Once menus exist, a menu waiting for a key to bind takes this press instead.
+  if (input_.hotkey_pressed(kHotkeyScreenshot)) take_screenshot();
 
   decide_rewind_and_fast_forward(dt);
 
@@ -69,7 +71,8 @@ void App::tick(double dt) {
   black_now_ = decision.black_now;
   if (session_) session_->machine->vdp.pictures_per_frame = hfr_factor_;
 
-  const double trim = audio_trim(audio_.queued(), recording);
+  const int queued = audio_.queued();
+  const double trim = audio_rate_trim(queued, recording);
   audio_buffer_.clear();
 
   if (game_running()) {
@@ -77,12 +80,12 @@ void App::tick(double dt) {
       if (ui.escape) {
         open_pause_menu_seam();
       } else {
-        if (input_.hotkey_pressed(kHotkeyQuickSave)) quick_save_seam();
-        if (input_.hotkey_pressed(kHotkeyQuickLoad)) quick_load_seam();
+        if (input_.hotkey_pressed(kHotkeyQuickSave)) quick_save();
+        if (input_.hotkey_pressed(kHotkeyQuickLoad)) quick_load();
       }
       if (wait_for_release_ && input_.players_idle()) wait_for_release_ = false;
       if (rewinding_) {
-        rewind_step_seam();
+        rewind_step(dt);
       } else {
         run_game_frames(decision.frames, trim);
       }
@@ -92,7 +95,7 @@ void App::tick(double dt) {
     run_launcher_frames(decision.frames, trim);
   }
 
-  submit_audio();
+  submit_audio(queued);
   draw(dt);
 }
 
@@ -109,7 +112,8 @@ void App::decide_rewind_and_fast_forward(double dt) {
   }
   rewinding_ = rewind_held && !settings_.achievements;
   fast_forward_ = !rewinding_ && forward_held && !settings_.achievements;
-  if (!rewinding_) rewind_accumulator_ = 1.0;
+  // The first tick of holding rewind steps back at once.
+  if (!rewinding_) rewind_.accumulator = 1.0;
 }
 
 void App::run_game_frames(int frames, double trim) {
@@ -125,8 +129,9 @@ void App::run_game_frames(int frames, double trim) {
     }
     session_->run_frame(pad1, pad2);
     emulated_frames_ += 1;
-    // The achievement tracker or the rewind capture takes the frame here
-    // once they exist.
+    // The achievement tracker takes the frame here once it exists; while
+    // achievements are on nothing is captured for rewinding.
+    if (rewind_capturing()) capture_rewind_frame(rewind_, *session_);
     const bool mix = !fast_forward_ || fast_forward_mix_counter_++ % kFastForwardSpeed == 0;
     if (mix) session_->mix_audio(audio_buffer_, trim);
   }
@@ -143,16 +148,17 @@ void App::run_launcher_frames(int frames, double trim) {
   }
 }
 
-void App::submit_audio() {
+void App::submit_audio(int queued_at_trim) {
   if (audio_buffer_.empty()) return;
-  const int queued = audio_.queued();
-  // An almost empty queue would run dry before the next tick: pad it first
-  // so the sound does not crackle after a stall.
-  if (queued < 720) {
-    const std::vector<int16_t> silence(size_t(1200 - queued) * 2, 0);
-    audio_.submit(silence.data(), 1200 - queued);
-  }
-  audio_.submit(audio_buffer_.data(), int(audio_buffer_.size() / 2));
+  submit_tick_audio(audio_, audio_buffer_);
+  if (!audio_.enabled()) return;
+  AudioQueueStats& stats = audio_stats_;
+  if (stats.ticks == 0) stats.min = stats.max = queued_at_trim;
+  stats.ticks += 1;
+  stats.min = std::min(stats.min, queued_at_trim);
+  stats.max = std::max(stats.max, queued_at_trim);
+  stats.sum += queued_at_trim;
+  stats.max_after_submit = std::max(stats.max_after_submit, audio_.queued());
 }
 
 void App::draw_empty_picture() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/audio_pacing.h"
+
 int round_half_away(double value) { return int(std::round(value)); }
 
 int refresh_multiple(double refresh_hz) {
@@ -54,11 +56,8 @@ FrameDecision decide_frames(const FrameInput& input, FramePacer& pacer) {
   return decision;
 }
 
-double audio_trim(int queued_frames, bool recording) {
-  if (recording) return 1.0;
-  const double pull = std::clamp((2400.0 - queued_frames) / 2400.0, -1.0, 1.0);
-  return 1.0 + 0.006 * pull;
-}
+// One formula for the whole program: sound output owns it.
+double audio_trim(int queued_frames, bool recording) { return audio_rate_trim(queued_frames, recording); }
 
 void wait_until(double start, double period, double (*now)(), void (*sleep_ms)(int)) {
   for (;;) {

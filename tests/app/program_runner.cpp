@@ -25,17 +25,28 @@ ProgramFolder::~ProgramFolder() {
   if (!path_.empty()) fs::remove_all(path_, ignored);
 }
 
-pid_t start_program(const ProgramFolder& folder, const std::vector<std::string>& args) {
+namespace {
+
+std::string variable_name(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+}  // namespace
+
+pid_t start_program(const ProgramFolder& folder, const std::vector<std::string>& args,
+                    const Environment& env) {
   std::vector<std::string> argv_text = {folder.program().string()};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   // Everything the child needs is prepared before the fork, so that it only
   // changes folder and executes.
-  std::vector<std::string> env_text = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    if (text.rfind("SDL_VIDEODRIVER=", 0) != 0 && text.rfind("SDL_AUDIODRIVER=", 0) != 0)
-      env_text.push_back(text);
-  }
+  std::vector<std::string> env_text;
+  for (char** entry = environ; *entry != nullptr; ++entry) env_text.push_back(*entry);
+  auto set_variable = [&env_text](const std::string& entry) {
+    std::erase_if(env_text,
+                  [&](const std::string& old) { return variable_name(old) == variable_name(entry); });
+    env_text.push_back(entry);
+  };
+  set_variable("SDL_VIDEODRIVER=offscreen");
+  set_variable("SDL_AUDIODRIVER=dummy");
+  for (const std::string& entry : env) set_variable(entry);
   std::vector<char*> argv, envp;
   for (std::string& text : argv_text) argv.push_back(text.data());
   argv.push_back(nullptr);
@@ -68,8 +79,23 @@ int wait_program(pid_t pid, int timeout_seconds) {
   }
 }
 
-int run_program(const ProgramFolder& folder, const std::vector<std::string>& args, int timeout_seconds) {
-  return wait_program(start_program(folder, args), timeout_seconds);
+int run_program(const ProgramFolder& folder, const std::vector<std::string>& args, int timeout_seconds,
+                const Environment& env) {
+  return wait_program(start_program(folder, args, env), timeout_seconds);
+}
+
+ScriptRun run_script(const ProgramFolder& folder, const std::string& script,
+                     const std::vector<std::string>& extra_args, const std::string& out_name,
+                     const Environment& env) {
+  ScriptRun run;
+  const fs::path script_path = folder.path() / (out_name + ".txt");
+  write_bytes(script_path, std::vector<uint8_t>(script.begin(), script.end()));
+  run.out = folder.path() / out_name;
+  std::vector<std::string> args = {"--autotest", run.out.string(), script_path.string()};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  run.exit_code = run_program(folder, args, 300, env);
+  run.marks = read_marks(run.out / "marks.txt");
+  return run;
 }
 
 std::vector<MarkLine> read_marks(const fs::path& path) {

@@ -29,11 +29,17 @@ class ProgramFolder {
   bool ok_ = false;
 };
 
+// "NAME=value" entries that replace the child's inherited ones (the SDL
+// drivers above included).
+using Environment = std::vector<std::string>;
+
 // Starts the program with `args` in `folder` and waits for it; its exit
 // code, or -1 when it had to be killed after `timeout_seconds`.
-int run_program(const ProgramFolder& folder, const std::vector<std::string>& args, int timeout_seconds = 300);
+int run_program(const ProgramFolder& folder, const std::vector<std::string>& args, int timeout_seconds = 300,
+                const Environment& env = {});
 // Starts it and returns at once (the caller ends it and waits).
-pid_t start_program(const ProgramFolder& folder, const std::vector<std::string>& args);
+pid_t start_program(const ProgramFolder& folder, const std::vector<std::string>& args,
+                    const Environment& env = {});
 int wait_program(pid_t pid, int timeout_seconds);
 
 struct MarkLine {
@@ -52,3 +58,14 @@ std::vector<MarkLine> read_marks(const fs::path& path);
 bool png_size(const fs::path& path, int& width, int& height);
 std::vector<uint8_t> file_bytes(const fs::path& path);
 bool write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes);
+
+struct ScriptRun {
+  int exit_code = -1;
+  fs::path out;
+  std::vector<MarkLine> marks;
+};
+// Writes `script` beside the program and runs it in autotest mode with the
+// output folder `out_name` and `extra_args` after the autotest ones.
+ScriptRun run_script(const ProgramFolder& folder, const std::string& script,
+                     const std::vector<std::string>& extra_args, const std::string& out_name = "out",
+                     const Environment& env = {});

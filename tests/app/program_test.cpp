@@ -20,25 +20,6 @@ namespace {
 const fs::path kRoms = fs::path(QC_TESTDATA_DIR) / "roms";
 const std::string kHelloWorld = (kRoms / "sgdk-hello-world.bin").string();
 
-struct ScriptRun {
-  int exit_code = -1;
-  fs::path out;
-  std::vector<MarkLine> marks;
-};
-
-ScriptRun run_script(const ProgramFolder& folder, const std::string& script,
-                     std::vector<std::string> extra_args, const std::string& out_name = "out") {
-  ScriptRun run;
-  const fs::path script_path = folder.path() / (out_name + ".txt");
-  write_bytes(script_path, std::vector<uint8_t>(script.begin(), script.end()));
-  run.out = folder.path() / out_name;
-  std::vector<std::string> args = {"--autotest", run.out.string(), script_path.string()};
-  args.insert(args.end(), extra_args.begin(), extra_args.end());
-  run.exit_code = run_program(folder, args);
-  run.marks = read_marks(run.out / "marks.txt");
-  return run;
-}
-
 // A copy of a shared ROM padded to `size` and forged to carry `crc`, the
 // way a supported game's cartridge is recognised.
 std::vector<uint8_t> forged_rom(const std::string& source, size_t size, uint32_t crc) {

@@ -1,0 +1,55 @@
+// What the hotkeys do to the running game: screenshots, quick save and quick
+// load on the current slot, and one tick of rewinding.
+
+#include <cstdio>
+
+#include "app/app.h"
+#include "session/save_state_file.h"
+#include "session/screenshot.h"
+
+namespace {
+
+constexpr double kSlotNoticeSeconds = 2.2;
+constexpr double kShotNoticeSeconds = 2.2;
+
+// The achievements marker a slot save carries: whether a tracked run is
+// active and its state word. Until the achievement engine exists no run is
+// ever tracked.
+std::string achievements_marker(bool active, uint32_t run_state) {
+  char text[16];
+  std::snprintf(text, sizeof text, "a%d.%08x", active ? 1 : 0, unsigned(run_state));
+  return text;
+}
+
+}  // namespace
+
+void App::take_screenshot() {
+  Session* source = session_.get();
+  if (!source && mode_ == 0) source = slots_[selected_card_].preview.get();
+  const ScreenshotOutcome outcome = ::take_screenshot(source, data_folder(), local_time_now());
+  // Without a picture (the launcher with no ROM found) nothing is said.
+  if (outcome.taken) notify(outcome.notice, kShotNoticeSeconds);
+}
+
+void App::quick_save() {
+  if (!session_) return;
+  const SlotOutcome outcome =
+      save_to_slot(*session_, data_folder(), save_slot_, achievements_marker(false, 0));
+  notify(outcome.notice, kSlotNoticeSeconds);
+}
+
+void App::quick_load() {
+  if (!session_) return;
+  const SlotOutcome outcome = load_from_slot(*session_, data_folder(), save_slot_);
+  if (outcome.ok) {
+    // outcome.extra goes to the achievement engine once it exists.
+    // The history leads up to a moment that no longer happened.
+    rewind_.clear();
+  }
+  notify(outcome.notice, kSlotNoticeSeconds);
+}
+
+void App::rewind_step(double dt) {
+  // Releasing the input resumes capturing from whatever state is loaded now.
+  ::rewind_step(rewind_, *session_, dt);
+}
