@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "settings/utf8.h"
+
 namespace {
 
 constexpr const char* kUserFolderName = "Quillmoor Collection";
+constexpr size_t kMaxUserBaseLength = 260;
 
 // Two spellings of one folder (symbolic links, "..", a trailing "/") count
 // as the same folder.
@@ -48,6 +51,10 @@ fs::path choose_data_folder(const fs::path& program, const char* xdg_data_home, 
   } else {
     return program;
   }
+  // The per-user folder is only taken from a value of sane length, measured
+  // in UTF-16 units as the other platform measures it; a longer one counts
+  // as unset.
+  if (to_utf16(base.string()).size() >= kMaxUserBaseLength) return program;
   const fs::path folder = base / kUserFolderName;
   std::error_code error;
   fs::create_directories(folder, error);

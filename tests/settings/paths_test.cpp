@@ -38,6 +38,12 @@ TEST(Paths, DataFolderFallsBackToThePerUserFolder) {
   const fs::path unwritable = temp.path() / "no such folder";
   const std::string xdg = (temp.path() / "xdg").string();
   const std::string home = (temp.path() / "home").string();
+  // 259 units is the longest value taken; the "/.local/share" of a home
+  // folder counts.
+  const std::string longest_xdg =
+      (temp.path() / "deep").string() + "/" + std::string(258 - (temp.path() / "deep").string().size(), 'x');
+  const std::string too_long_xdg = longest_xdg + "x";
+  const std::string too_long_home = "/" + std::string(250, 'h');
 
   EXPECT_EQ(choose_data_folder(writable, xdg.c_str(), home.c_str()), writable);
   EXPECT_FALSE(fs::exists(writable / ".write_test"));
@@ -51,6 +57,9 @@ TEST(Paths, DataFolderFallsBackToThePerUserFolder) {
       {"", home.c_str(), temp.path() / "home/.local/share/Quillmoor Collection"},
       {"relative/xdg", home.c_str(), temp.path() / "home/.local/share/Quillmoor Collection"},
       {nullptr, nullptr, unwritable},
+      {longest_xdg.c_str(), home.c_str(), fs::path(longest_xdg) / "Quillmoor Collection"},
+      {too_long_xdg.c_str(), home.c_str(), unwritable},
+      {nullptr, too_long_home.c_str(), unwritable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
