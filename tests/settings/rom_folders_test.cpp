@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 #include "console/crc32.h"
 #include "settings/file_io.h"
 #include "settings/temp_folder.h"
@@ -49,6 +52,27 @@ TEST(RomFolders, FindsEveryKindOfImageOnDisk) {
   EXPECT_FALSE(results[4].found);
   EXPECT_EQ(results[4].near_path, (roms / "euro.bin").string());
   EXPECT_EQ(results[4].near_text, "the European version");
+}
+
+TEST(RomFolders, FilesOfImplausibleSizeAreNeverRead) {
+  // 500 unrelated files and a 100 MB file that is no ROM: only the listing
+  // is looked at, so the search stays far below a second even here.
+  TempFolder temp;
+  for (int i = 0; i < 500; ++i) {
+    ASSERT_TRUE(write_file(temp.path() / ("note" + std::to_string(i) + ".txt"), std::string(100 + i, 'n')));
+  }
+  const fs::path big = temp.path() / "movie.bin";
+  ASSERT_TRUE(write_file(big, std::string("x")));
+  fs::resize_file(big, 100u << 20);  // sparse: costs no disk, but reading it would take time
+  const std::vector<uint8_t> rom = make_rom(0x20000, 7);
+  ASSERT_TRUE(write_file(temp.path() / "zz_game.bin", rom));
+
+  std::vector<RomMatch> results;
+  const auto start = std::chrono::steady_clock::now();
+  find_roms_in_folders({known_for(rom)}, results, {temp.path()});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(results[0].found);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
 }
 
 TEST(RomFolders, FingerprintFollowsTheListing) {
