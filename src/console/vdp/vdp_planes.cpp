@@ -1,7 +1,6 @@
 // Scrolling planes A and B: every horizontal and vertical scroll mode and
 // every plane size, drawn a tile row (8 pixels) at a time.
 #include <algorithm>
-#include <cstring>
 
 #include "console/vdp/vdp.h"
 #include "console/vdp/vdp_tiles.h"
@@ -43,39 +42,31 @@ void Vdp::render_plane(bool plane_b, int line, int first_x, int row_start, int c
   if (width == 128) height = std::min(height, 32);
   int width_mask = width * 8 - 1;
   int hscroll = plane_hscroll(plane_b, line);
-
-  bool per_column = (regs[11] & 0x04) != 0;
-  int last_column = h40() ? 19 : 15;
   int plane_index = plane_b ? 1 : 0;
   int vscroll_extra = rendering_inbetween ? inbetween_vscroll[plane_index] : 0;
 
+  // Draws [x, x + n) into `out` with one vertical scroll value.
+  auto draw = [&](int x, uint8_t* out, int n, int vscroll_entry) {
+    int py = line + ((vsram[vscroll_entry] + vscroll_extra) & 0x3FF);
+    int px = (x - hscroll) & width_mask;
+    unsigned row_address = base + unsigned(((py >> 3) & (height - 1)) * width) * 2;
+    vdp_tiles::draw_cells(vram, row_address, unsigned(width - 1), unsigned(px >> 3), px & 7, py & 7, out, n);
+  };
+
   uint8_t* out = row + row_start;
-  uint8_t tile[8];
-  int cached_entry = -1;
-  int cached_row = -1;
+  if (!(regs[11] & 0x04)) {
+    draw(first_x, out, count, plane_index);
+    return;
+  }
+  // Per 16-pixel column; everything left of the screen uses the first column
+  // and everything right of the last column the last one.
+  int last_column = h40() ? 19 : 15;
   int x = first_x;
   for (int k = 0; k < count;) {
+    int column = x < 16 ? 0 : std::min(x >> 4, last_column);
     int span = count - k;
-    int column = 0;
-    if (per_column) {
-      column = x < 0 ? 0 : std::min(x >> 4, last_column);
-      // Columns change every 16 pixels only between the first and the last one.
-      if (x >= 0 && (x >> 4) < last_column) span = std::min(span, 16 - (x & 15));
-    }
-    int vscroll = (vsram[2 * column + plane_index] + vscroll_extra) & 0x3FF;
-    int py = line + vscroll;
-    int px = (x - hscroll) & width_mask;
-    span = std::min(span, 8 - (px & 7));
-
-    unsigned cell = unsigned(((py >> 3) & (height - 1)) * width + (px >> 3));
-    uint16_t entry = vdp_tiles::read_word(vram, base + cell * 2);
-    int tile_row = py & 7;
-    if (entry != cached_entry || tile_row != cached_row) {
-      vdp_tiles::decode_entry(vram, entry, tile_row, tile);
-      cached_entry = entry;
-      cached_row = tile_row;
-    }
-    std::memcpy(out + k, tile + (px & 7), size_t(span));
+    if (column < last_column) span = std::min(span, (column + 1) * 16 - x);
+    draw(x, out + k, span, 2 * column + plane_index);
     k += span;
     x += span;
   }

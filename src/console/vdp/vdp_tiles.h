@@ -1,41 +1,107 @@
 #pragma once
-// Pattern decoding shared by the planes, the window and the sprites.
+// Pattern decoding shared by the planes, the window and the sprites. A tile row
+// is decoded as one 64-bit group of eight layer bytes whose first byte in
+// memory is the leftmost pixel, so rows are assembled eight pixels at a time.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace vdp_tiles {
+
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 
 // Layer byte bits carried by every pixel of a tile: palette and priority.
 inline uint8_t layer_bits(uint16_t attribute) {
   return uint8_t(((attribute >> 13) & 3) << 4 | ((attribute & 0x8000) ? 0x80 : 0));
 }
 
-// One 8-pixel row of `tile` (row 0..7, already flipped vertically) into
-// layer bytes. The pattern address wraps within the 64 KiB VRAM.
-inline void decode_row(const uint8_t* vram, unsigned tile, int row, bool h_flip, uint8_t bits, uint8_t* out) {
-  unsigned at = ((tile & 0x7FF) * 32 + unsigned(row) * 4) & 0xFFFC;
-  for (int k = 0; k < 4; ++k) {
-    uint8_t pair = vram[at + k];
-    uint8_t left = uint8_t(pair >> 4 | bits);
-    uint8_t right = uint8_t((pair & 0x0F) | bits);
-    if (h_flip) {
-      out[7 - 2 * k] = left;
-      out[6 - 2 * k] = right;
-    } else {
-      out[2 * k] = left;
-      out[2 * k + 1] = right;
-    }
+inline uint16_t read_word(const uint8_t* vram, unsigned address) {
+  return uint16_t(vram[address & 0xFFFF] << 8 | vram[(address + 1) & 0xFFFF]);
+}
+
+inline uint64_t reverse_bytes(uint64_t x) {
+  x = x << 32 | x >> 32;
+  x = (x & 0x0000FFFF0000FFFFull) << 16 | (x >> 16 & 0x0000FFFF0000FFFFull);
+  return (x & 0x00FF00FF00FF00FFull) << 8 | (x >> 8 & 0x00FF00FF00FF00FFull);
+}
+
+// Stores the first `count` (0..8) pixels of a group.
+inline void store_group(uint8_t* out, uint64_t group, int count) {
+  if constexpr (std::endian::native == std::endian::big) group = reverse_bytes(group);
+  if (count == 8) {
+    std::memcpy(out, &group, 8);
+    return;
   }
+  for (int k = 0; k < count; ++k) out[k] = uint8_t(group >> (8 * k));
+}
+
+// One row of `tile` (row 0..7, already flipped vertically); byte k of the value
+// is pixel k. The pattern address wraps within the 64 KiB VRAM.
+inline uint64_t decode_group(const uint8_t* vram, unsigned tile, int row, bool h_flip, uint8_t bits) {
+  unsigned at = ((tile & 0x7FF) * 32 + unsigned(row) * 4) & 0xFFFC;
+  uint64_t x;
+  if (h_flip) {
+    // Nibble k counted from the low end is pixel 7 - k.
+    x = uint64_t(vram[at]) << 24 | uint64_t(vram[at + 1]) << 16 | uint64_t(vram[at + 2]) << 8 | vram[at + 3];
+  } else {
+    // Bytes in reverse order with their nibbles swapped: nibble k is pixel k.
+    x = uint64_t(vram[at + 3]) << 24 | uint64_t(vram[at + 2]) << 16 | uint64_t(vram[at + 1]) << 8 | vram[at];
+    x = (x & 0x0F0F0F0F) << 4 | (x >> 4 & 0x0F0F0F0F);
+  }
+  // Spread the eight nibbles into eight bytes, nibble k into byte k.
+  x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+  x = (x | x << 8) & 0x00FF00FF00FF00FFull;
+  x = (x | x << 4) & 0x0F0F0F0F0F0F0F0Full;
+  return x | bits * kEveryByte;
 }
 
 // Row of a name-table entry (plane or window cell) at pixel row `row` of the cell.
-inline void decode_entry(const uint8_t* vram, uint16_t entry, int row, uint8_t* out) {
+inline uint64_t decode_entry(const uint8_t* vram, uint16_t entry, int row) {
   int flipped = (entry & 0x1000) ? 7 - row : row;
-  decode_row(vram, entry & 0x7FF, flipped, (entry & 0x0800) != 0, layer_bits(entry), out);
+  return decode_group(vram, entry & 0x7FF, flipped, (entry & 0x0800) != 0, layer_bits(entry));
 }
 
-inline uint16_t read_word(const uint8_t* vram, unsigned address) {
-  return uint16_t(vram[address & 0xFFFF] << 8 | vram[(address + 1) & 0xFFFF]);
+// Eight layer bytes of `tile` into out[0..7].
+inline void decode_row(const uint8_t* vram, unsigned tile, int row, bool h_flip, uint8_t bits, uint8_t* out) {
+  store_group(out, decode_group(vram, tile, row, h_flip, bits), 8);
+}
+
+// `count` pixels of one row of name-table cells: cell `cell` (taken modulo
+// `cell_mask` + 1) starts the span at its pixel `offset`, the following cells
+// follow it. The entries are read from `row_address` + 2 × cell.
+inline void draw_cells(const uint8_t* vram, unsigned row_address, unsigned cell_mask, unsigned cell, int offset,
+                       int tile_row, uint8_t* out, int count) {
+  auto entry_group = [&](unsigned c) {
+    return decode_entry(vram, read_word(vram, row_address + (c & cell_mask) * 2), tile_row);
+  };
+  uint64_t current = entry_group(cell);
+  if (offset == 0) {
+    for (;;) {
+      int n = count < 8 ? count : 8;
+      store_group(out, current, n);
+      count -= n;
+      if (count <= 0) return;
+      out += n;
+      current = entry_group(++cell);
+    }
+  }
+  // Each output group joins the rest of one cell with the start of the next.
+  int low_bits = 8 * offset;
+  for (;;) {
+    uint64_t group = current >> low_bits;
+    int n = count < 8 ? count : 8;
+    if (n > 8 - offset) {
+      current = entry_group(++cell);
+      group |= current << (64 - low_bits);
+    }
+    store_group(out, group, n);
+    count -= n;
+    if (count <= 0) return;
+    out += n;
+  }
 }
 
 }  // namespace vdp_tiles

@@ -1,7 +1,6 @@
 // The window plane: which part of a line it covers, its fixed (unscrolled)
 // cells, and the service that lets line fix hooks redraw it column by column.
 #include <algorithm>
-#include <cstring>
 
 #include "console/vdp/vdp.h"
 #include "console/vdp/vdp_tiles.h"
@@ -12,20 +11,8 @@ void Vdp::render_window(int line, int first_x, int row_start, int count, uint8_t
   unsigned base = unsigned(regs[3] & (wide_cells ? 0x3C : 0x3E)) << 10;
   int cells = wide_cells ? 64 : 32;
   unsigned row_address = base + unsigned((line >> 3) * cells) * 2;
-  int tile_row = line & 7;
-
-  uint8_t* out = row + row_start;
-  uint8_t tile[8];
-  int x = first_x;
-  for (int k = 0; k < count;) {
-    int span = std::min(count - k, 8 - (x & 7));
-    unsigned column = unsigned((x >> 3) & (cells - 1));
-    uint16_t entry = vdp_tiles::read_word(vram, row_address + column * 2);
-    vdp_tiles::decode_entry(vram, entry, tile_row, tile);
-    std::memcpy(out + k, tile + (x & 7), size_t(span));
-    k += span;
-    x += span;
-  }
+  vdp_tiles::draw_cells(vram, row_address, unsigned(cells - 1), unsigned(first_x >> 3), first_x & 7, line & 7,
+                        row + row_start, count);
 }
 
 void Vdp::window_span(int line, int wide_px, int row_width, int& first, int& end) const {
