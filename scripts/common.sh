@@ -8,6 +8,7 @@ QC_PACKAGES=(
   binutils-m68k-linux-gnu binutils-z80
   clang libclang-rt-14-dev
   libsdl2-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core libstb-dev
 )
 
 qc_install_packages() {
