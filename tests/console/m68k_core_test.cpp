@@ -280,6 +280,33 @@ TEST(M68kCore, HookThatEndsTheSliceRunsOncePerArrival) {
   EXPECT_EQ(m.cpu.d[1], 1u);
 }
 
+// An interrupt that arrives while the slice is over must not slip in between
+// the hook and its instruction: the handler would return to the same address
+// and the hook would run a second time before the instruction ran once.
+TEST(M68kCore, HookedInstructionRunsBeforeAnInterruptArrivingAtTheSliceEnd) {
+  FlatMachine m;
+  HookLog log;
+  std::vector<uint8_t> bitmap;
+  bool present = false;
+  m.put_code(kProgram, {0x7001, kNop, kNop});  // MOVEQ #1,D0 (hooked)
+  m.put_long(30 * 4, kHandler);
+  m.put_code(kHandler, {kNop, kBraSelf});
+  m.cpu.set_status_register(0x2000);
+  install_hook(m, log, bitmap, present, kProgram);
+  log.end_slice = true;
+  EXPECT_EQ(m.cpu.run(100), 0);
+  log.end_slice = false;
+
+  m.cpu.interrupt_level = 6;
+  EXPECT_EQ(m.cpu.run(4), 4);  // the MOVEQ, then the slice is over
+  EXPECT_EQ(m.cpu.d[0], 1u);
+  EXPECT_EQ(m.cpu.pc, kProgram + 2);
+  EXPECT_TRUE(m.acknowledged.empty());
+  EXPECT_EQ(m.cpu.run(1), 44 + 4);  // now the interrupt, at the next instruction
+  EXPECT_EQ(m.long_at(m.cpu.a[7] + 2), kProgram + 2);
+  EXPECT_EQ(log.calls.size(), 1u);
+}
+
 TEST(M68kCore, HookFollowedByATraceThatEndsTheSliceIsNotRepeated) {
   FlatMachine m;
   HookLog log;

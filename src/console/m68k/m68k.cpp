@@ -69,21 +69,27 @@ int M68k::run(int cycles) {
   slice_target = cycles;
   slice_cycles = 0;
   while (slice_cycles < slice_target) {
-    if (interrupt_level > ((sr_system >> 8) & 7)) take_interrupt(interrupt_level);
-    if (stopped) {
-      if (slice_cycles < slice_target) slice_cycles = slice_target;
-      break;
-    }
     bool hook_ran = false;
-    if (hooks_present && *hooks_present && exec_hook && hook_wanted(pc) && pc != hook_done_pc_) {
-      uint32_t before = pc;
-      exec_hook(exec_hook_user, pc);
-      if (pc != before) continue;  // redirected: the old instruction does not run
-      if (slice_cycles >= slice_target) {
-        hook_done_pc_ = pc;
+    // The last slice ended right after a hook that left the PC alone: the
+    // instruction it guards runs now, before any interrupt, exactly as if the
+    // slice had not ended in between.
+    const bool guarded_instruction_next = pc == hook_done_pc_ && !stopped;
+    if (!guarded_instruction_next) {
+      if (interrupt_level > ((sr_system >> 8) & 7)) take_interrupt(interrupt_level);
+      if (stopped) {
+        if (slice_cycles < slice_target) slice_cycles = slice_target;
         break;
       }
-      hook_ran = true;
+      if (hooks_present && *hooks_present && exec_hook && hook_wanted(pc)) {
+        uint32_t before = pc;
+        exec_hook(exec_hook_user, pc);
+        if (pc != before) continue;  // redirected: the old instruction does not run
+        if (slice_cycles >= slice_target) {
+          hook_done_pc_ = pc;
+          break;
+        }
+        hook_ran = true;
+      }
     }
     if (trace) {
       trace(trace_user, pc);

@@ -97,7 +97,8 @@ class M68k {
 
   // An execution hook that left the PC alone when the slice ended right after
   // it has already run for this arrival: the next entry at that PC executes
-  // the instruction without calling the hook again. Forgotten as soon as any
-  // instruction executes.
+  // the instruction straight away, without an interrupt check in between and
+  // without calling the hook again. Forgotten as soon as any instruction
+  // executes.
   uint32_t hook_done_pc_ = 0xFFFFFFFF;
 };
