@@ -33,7 +33,10 @@ Overlay::~Overlay() {
 bool Overlay::init() {
   vertices_.clear();
   vertices_.reserve(size_t(kOverlayBatchVertices));
-  return gpu_.create();
+  if (!gpu_.create()) return false;
+  // Text measured before the GL objects existed has its atlas only on the CPU side.
+  gpu_.upload_atlas(text_.atlas, text_.atlas_width, text_.atlas_height);
+  return true;
 }
 
 void Overlay::shutdown() {
@@ -65,8 +68,8 @@ void Overlay::begin_frame() {
   if (renderer_.frame_open()) ensure_text();
 }
 
-void Overlay::quad(float x0, float y0, float x1, float y1, uint32_t top_colour, uint32_t bottom_colour, float u0,
-                   float v0, float u1, float v1, const float prm[4], int mode) {
+void Overlay::quad(float x0, float y0, float x1, float y1, uint32_t top_colour, uint32_t bottom_colour,
+                   float u0, float v0, float u1, float v1, const float prm[4], int mode) {
   if (!renderer_.frame_open()) return;
   if (vertices_.size() + 4 > size_t(kOverlayBatchVertices)) flush();
   OverlayVertex corner{};
@@ -98,7 +101,9 @@ void Overlay::shape_quad(RectF area, float cx, float cy, uint32_t colour, const 
        area.x + area.w - cx, area.y + area.h - cy, prm, mode);
 }
 
-void Overlay::round_rect(RectF rect, float radius, uint32_t colour) { rounded_shape(rect, radius, 0, colour); }
+void Overlay::round_rect(RectF rect, float radius, uint32_t colour) {
+  rounded_shape(rect, radius, 0, colour);
+}
 
 void Overlay::round_rect_outline(RectF rect, float radius, float stroke, uint32_t colour) {
   if (stroke > 0) rounded_shape(rect, radius, stroke, colour);
@@ -126,7 +131,8 @@ void Overlay::star(float cx, float cy, float radius, uint32_t colour) {
 
 void Overlay::flush() {
   if (vertices_.empty()) return;
-  if (renderer_.ready()) gpu_.draw_quads(vertices_.data(), vertices_.size(), renderer_.width(), renderer_.height());
+  if (renderer_.ready())
+    gpu_.draw_quads(vertices_.data(), vertices_.size(), renderer_.width(), renderer_.height());
   vertices_.clear();
 }
 
@@ -171,11 +177,13 @@ bool Overlay::picture_size(int handle, int* width, int* height) const {
 void Overlay::draw_picture(int handle, RectF dst, RectF src, float alpha) {
   int width = 0;
   int height = 0;
-  if (!renderer_.frame_open() || !picture_size(handle, &width, &height) || dst.empty() || !(alpha > 0)) return;
+  if (!renderer_.frame_open() || !picture_size(handle, &width, &height) || dst.empty() || !(alpha > 0))
+    return;
   const PictureSlot& slot = pictures_[size_t(handle) - 1];
   if (src.empty()) src = {0, 0, float(width), float(height)};
   flush();
-  GameConstants constants = game_constants(dst, width, height, renderer_.width(), renderer_.height(), alpha, 0);
+  GameConstants constants =
+      game_constants(dst, width, height, renderer_.width(), renderer_.height(), alpha, 0);
   constants.scale[0] = dst.w / src.w;
   constants.scale[1] = dst.h / src.h;
   constants.off[0] = src.x;

@@ -150,7 +150,8 @@ void OverlayGpu::draw_quads(const OverlayVertex* vertices, size_t count, int wid
 void OverlayGpu::upload_atlas(const std::vector<uint8_t>& coverage, int width, int height) {
   if (atlas_texture_ != 0) glDeleteTextures(1, &atlas_texture_);
   atlas_texture_ = 0;
-  if (coverage.empty() || width <= 0 || height <= 0 || coverage.size() < size_t(width) * size_t(height)) return;
+  if (coverage.empty() || width <= 0 || height <= 0 || coverage.size() < size_t(width) * size_t(height))
+    return;
   glGenTextures(1, &atlas_texture_);
   glBindTexture(GL_TEXTURE_2D, atlas_texture_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -11,11 +11,11 @@
 
 // One corner of a quad as the vertex buffer holds it (40 bytes).
 struct OverlayVertex {
-  float pos[2];     // window pixels
-  float uv[2];      // atlas coordinates, or pixel offset from a shape's centre
-  uint8_t col[4];   // R, G, B, A
-  float prm[4];     // shape parameters
-  float mode;       // OverlayMode
+  float pos[2];    // window pixels
+  float uv[2];     // atlas coordinates, or pixel offset from a shape's centre
+  uint8_t col[4];  // R, G, B, A
+  float prm[4];    // shape parameters
+  float mode;      // OverlayMode
 };
 static_assert(sizeof(OverlayVertex) == 40, "the vertex layout expects 40 bytes");
 

@@ -32,7 +32,8 @@ const TextData& Overlay::text_data() {
   return text_;
 }
 
-void Overlay::text(int style, float x, float y, std::string_view utf8, uint32_t colour, int align, float scale) {
+void Overlay::text(int style, float x, float y, std::string_view utf8, uint32_t colour, int align,
+                   float scale) {
   if (!renderer_.frame_open() || style < 0 || style >= kTextStyleCount || !(scale > 0)) return;
   ensure_text();
   if (text_.empty()) return;

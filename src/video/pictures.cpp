@@ -31,8 +31,8 @@ PictureLevel half_level(const PictureLevel& source) {
   };
   for (int y = 0; y < level.height; ++y) {
     for (int x = 0; x < level.width; ++x) {
-      level.pixels[size_t(y) * size_t(level.width) + size_t(x)] =
-          average_of_four(at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1), at(2 * x + 1, 2 * y + 1));
+      level.pixels[size_t(y) * size_t(level.width) + size_t(x)] = average_of_four(
+          at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1), at(2 * x + 1, 2 * y + 1));
     }
   }
   return level;
@@ -71,13 +71,15 @@ std::vector<PictureLevel> build_picture_levels(const uint32_t* argb, int width, 
 }
 
 bool decode_picture(const uint8_t* bytes, size_t size, DecodedPicture* out) {
-  if (bytes == nullptr || out == nullptr || size > size_t(INT_MAX) || !is_png_or_jpeg(bytes, size)) return false;
+  if (bytes == nullptr || out == nullptr || size > size_t(INT_MAX) || !is_png_or_jpeg(bytes, size))
+    return false;
   int width = 0;
   int height = 0;
   int components = 0;
   // Only the header first: a huge picture is refused before its pixels are allocated.
   if (stbi_info_from_memory(bytes, int(size), &width, &height, &components) == 0) return false;
-  if (width < 1 || height < 1 || width > kMaxOverlayPictureSide || height > kMaxOverlayPictureSide) return false;
+  if (width < 1 || height < 1 || width > kMaxOverlayPictureSide || height > kMaxOverlayPictureSide)
+    return false;
   stbi_uc* rgba = stbi_load_from_memory(bytes, int(size), &width, &height, &components, 4);
   if (rgba == nullptr) return false;
   out->width = width;

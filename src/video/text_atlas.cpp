@@ -49,10 +49,11 @@ struct PendingBitmap {
 
 // Looks `code_point` up along the chain and renders it from the first face
 // that has it. False when no face has it.
-bool render_from_chain(const std::vector<const FontFace*>& chain, const FontFace* display, char32_t code_point,
-                       int size, platform::GlyphBitmap* out) {
+bool render_from_chain(const std::vector<const FontFace*>& chain, const FontFace* display,
+                       char32_t code_point, int size, platform::GlyphBitmap* out) {
   for (const FontFace* face : chain) {
-    const char32_t look_up = face == display && code_point < 0x250 ? display_font_capital(code_point) : code_point;
+    const char32_t look_up =
+        face == display && code_point < 0x250 ? display_font_capital(code_point) : code_point;
     const uint32_t index = face->glyph_index(look_up);
     if (index != 0 && face->render(index, size, out)) return true;
   }

@@ -12,7 +12,7 @@ struct AtlasCell {
 
 struct AtlasPacking {
   int width = 0;
-  int height = 0;               // a multiple of 4, at least 4
+  int height = 0;                // a multiple of 4, at least 4
   std::vector<AtlasCell> cells;  // one per bitmap, in the order given
 };
 

@@ -59,8 +59,9 @@ int StyleGlyphs::find(char32_t code_point) const {
   if (code_point < 256) {
     index = low[code_point];
   } else {
-    auto it = std::lower_bound(high.begin(), high.end(), code_point,
-                               [](const std::pair<char32_t, int>& entry, char32_t c) { return entry.first < c; });
+    auto it =
+        std::lower_bound(high.begin(), high.end(), code_point,
+                         [](const std::pair<char32_t, int>& entry, char32_t c) { return entry.first < c; });
     if (it != high.end() && it->first == code_point) index = it->second;
   }
   return index >= 0 ? index : fallback;
@@ -71,8 +72,9 @@ void StyleGlyphs::assign(char32_t code_point, int glyph) {
     low[code_point] = glyph;
     return;
   }
-  auto it = std::lower_bound(high.begin(), high.end(), code_point,
-                             [](const std::pair<char32_t, int>& entry, char32_t c) { return entry.first < c; });
+  auto it =
+      std::lower_bound(high.begin(), high.end(), code_point,
+                       [](const std::pair<char32_t, int>& entry, char32_t c) { return entry.first < c; });
   if (it != high.end() && it->first == code_point) {
     it->second = glyph;
   } else {
@@ -100,7 +102,8 @@ void layout_text(const StyleGlyphs& style, float x, float y, std::string_view ut
       if (glyph.width > 0 && glyph.height > 0) {
         const float left = (aligned ? snap(pen) : pen) + float(glyph.left) * scale;
         const float top = baseline - float(glyph.top) * scale;
-        out.push_back({left, top, left + float(glyph.width) * scale, top + float(glyph.height) * scale, &glyph});
+        out.push_back(
+            {left, top, left + float(glyph.width) * scale, top + float(glyph.height) * scale, &glyph});
       }
       pen += glyph.advance * scale;
     }
@@ -109,6 +112,7 @@ void layout_text(const StyleGlyphs& style, float x, float y, std::string_view ut
 
 float measure_text(const StyleGlyphs& style, std::string_view utf8, float scale) {
   float widest = 0;
-  for_each_line(utf8, [&](std::string_view line, int) { widest = std::max(widest, line_advance(style, line)); });
+  for_each_line(utf8,
+                [&](std::string_view line, int) { widest = std::max(widest, line_advance(style, line)); });
   return widest * scale;
 }

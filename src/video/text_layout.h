@@ -38,9 +38,9 @@ struct StyleGlyphs {
   int pixel_size = 0;
   int ascent = 0;
   int line_height = 0;
-  std::array<int, 256> low{};                    // code point -> glyph, -1 none
+  std::array<int, 256> low{};                  // code point -> glyph, -1 none
   std::vector<std::pair<char32_t, int>> high;  // code points above 255, sorted
-  int fallback = -1;                             // the "?" glyph
+  int fallback = -1;                           // the "?" glyph
   std::vector<GlyphRecord> glyphs;
 
   StyleGlyphs() { low.fill(-1); }

@@ -35,7 +35,7 @@ TEST(OverlayShapes, RectanglesFillBlendAndClip) {
   o.fill_rect({10, 10, 20, 20}, 0xFFFF0000);
   o.fill_rect({40, 10, 20, 40}, 0xFF0000FF, 0xFF00FF00);  // vertical gradient
   o.fill_rect({70, 10, 20, 20}, 0xFF0000FF);
-  o.fill_rect({70, 10, 20, 20}, 0x80FF0000);  // half red over blue
+  o.fill_rect({70, 10, 20, 20}, 0x80FF0000);    // half red over blue
   o.fill_rect({150, 100, 40, 40}, 0xFFFFFFFF);  // mostly outside the window
   o.fill_rect({-10, 60, 20, 10}, 0xFF00FFFF);   // left of it
   o.fill_rect({100, 10, 0, 20}, 0xFFFFFFFF);    // empty: nothing
@@ -47,10 +47,10 @@ TEST(OverlayShapes, RectanglesFillBlendAndClip) {
     int tolerance;
   };
   const Probe probes[] = {
-      {10, 10, 0xFFFF0000, 0},   {29, 29, 0xFFFF0000, 0},  {30, 30, kBlack, 0},   {9, 10, kBlack, 0},
-      {50, 10, 0xFF0000FF, 4},   {50, 49, 0xFF00FF00, 4},  {50, 30, 0xFF007F80, 4},
-      {80, 20, 0xFF80007F, 2},   {159, 119, 0xFFFFFFFF, 0}, {149, 119, kBlack, 0}, {159, 99, kBlack, 0},
-      {0, 60, 0xFF00FFFF, 0},    {9, 69, 0xFF00FFFF, 0},   {10, 60, kBlack, 0},   {100, 20, kBlack, 0},
+      {10, 10, 0xFFFF0000, 0},   {29, 29, 0xFFFF0000, 0}, {30, 30, kBlack, 0},     {9, 10, kBlack, 0},
+      {50, 10, 0xFF0000FF, 4},   {50, 49, 0xFF00FF00, 4}, {50, 30, 0xFF007F80, 4}, {80, 20, 0xFF80007F, 2},
+      {159, 119, 0xFFFFFFFF, 0}, {149, 119, kBlack, 0},   {159, 99, kBlack, 0},    {0, 60, 0xFF00FFFF, 0},
+      {9, 69, 0xFF00FFFF, 0},    {10, 60, kBlack, 0},     {100, 20, kBlack, 0},
   };
   for (const Probe& p : probes) {
     EXPECT_TRUE(colour_near(rig.at(p.x, p.y), p.colour, p.tolerance)) << p.x << "," << p.y;
@@ -75,15 +75,36 @@ TEST(OverlayShapes, RoundedRectanglesRingsAndStars) {
     bool lit;
   };
   const Probe probes[] = {
-      {40, 30, true},  {10, 30, true},  {40, 10, true},  {69, 30, true},   // edges of the panel
-      {10, 10, false}, {11, 11, false}, {69, 49, false},                    // cut corners
-      {9, 30, false},  {70, 30, false},
-      {90, 30, true},  {91, 30, true},  {92, 30, false}, {120, 30, false},  // ring 2 pixels wide
-      {120, 10, true}, {120, 11, true}, {120, 12, false}, {149, 30, true},
-      {20, 65, true},  {10, 60, false}, {11, 65, true},                     // pill: round ends
-      {100, 92, true}, {100, 76, true}, {86, 86, true},  {100, 70, false},  // star body, top point, left arm
-      {100, 107, false}, {92, 102, true}, {108, 102, true},                 // the notch between the feet
-      {50, 70, false}, {40, 60, false},
+      {40, 30, true},
+      {10, 30, true},
+      {40, 10, true},
+      {69, 30, true},  // edges of the panel
+      {10, 10, false},
+      {11, 11, false},
+      {69, 49, false},  // cut corners
+      {9, 30, false},
+      {70, 30, false},
+      {90, 30, true},
+      {91, 30, true},
+      {92, 30, false},
+      {120, 30, false},  // ring 2 pixels wide
+      {120, 10, true},
+      {120, 11, true},
+      {120, 12, false},
+      {149, 30, true},
+      {20, 65, true},
+      {10, 60, false},
+      {11, 65, true},  // pill: round ends
+      {100, 92, true},
+      {100, 76, true},
+      {86, 86, true},
+      {100, 70, false},  // star body, top point, left
+                         // arm
+      {100, 107, false},
+      {92, 102, true},
+      {108, 102, true},  // the notch between the feet
+      {50, 70, false},
+      {40, 60, false},
   };
   for (const Probe& p : probes) {
     const int level = std::max(channel(rig.at(p.x, p.y), 16), channel(rig.at(p.x, p.y), 8));
@@ -131,6 +152,23 @@ TEST(OverlayBatching, NothingQueuesWithoutAnOpenFrame) {
   overlay.star(5, 5, 5, 0xFFFFFFFF);
   EXPECT_EQ(overlay.queued_vertices(), 0u);
   EXPECT_EQ(overlay.text_width(0, "text"), 0.0f);  // no faces loaded: no text
+}
+
+TEST(OverlayText, TextMeasuredBeforeTheGlObjectsExistStillDraws) {
+  REQUIRE_GL_CONTEXT();
+  Renderer renderer;
+  ASSERT_TRUE(renderer.init(200, 100));
+  Overlay overlay(renderer);
+  ASSERT_TRUE(overlay.init_text("/nonexistent-program-folder"));
+  EXPECT_FALSE(overlay.display_font_loaded());
+  EXPECT_GT(overlay.text_width(3, "Early"), 0.0f);
+  ASSERT_TRUE(overlay.init());
+  overlay.begin_frame();
+  overlay.text(3, 10, 10, "Early", 0xFFFFFFFF);
+  std::vector<uint32_t> pixels(200 * 100);
+  ASSERT_TRUE(overlay.read_back(pixels.data(), 200, 100));
+  EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFF) > 200; }));
+  expect_no_gl_error();
 }
 
 // The lit pixels' bounding box inside a region: x0, y0, x1, y1 (x1 < x0 when none).
@@ -275,9 +313,12 @@ TEST(OverlayScene, ShowcaseForLookingAt) {
   o.star(228, 220, 9, 0xFFF0C04A);
   o.text(1, 245, 207, "Filter", 0xFFFFFFFF);
   o.text(1, 730, 207, "\xE2\x97\x80 Sharp bilinear \xE2\x96\xB6", 0xFFFFE9B0, kAlignRight);
-  o.text(1, 245, 250, "Scanlines \xE2\x80\xA2 CRT \xE2\x80\x94 caf\xC3\xA9 \xE2\x9C\x93 \xE2\x99\xAA \xE2\x98\x85",
+  o.text(1, 245, 250,
+         "Scanlines \xE2\x80\xA2 CRT \xE2\x80\x94 caf\xC3\xA9 \xE2\x9C\x93 \xE2\x99\xAA \xE2\x98\x85",
          0xFFF1E9D8);
-  o.text(1, 245, 290, "\xE2\x86\x90 \xE2\x86\x91 \xE2\x86\x92 \xE2\x86\x93  \xE2\x80\x9CQuotes\xE2\x80\x9D \xE2\x82\xAC" "5\xE2\x80\xA6",
+  o.text(1, 245, 290,
+         "\xE2\x86\x90 \xE2\x86\x91 \xE2\x86\x92 \xE2\x86\x93  \xE2\x80\x9CQuotes\xE2\x80\x9D \xE2\x82\xAC"
+         "5\xE2\x80\xA6",
          0xFFF1E9D8);
   o.text(0, 480, 420, "Line one of a help text\nand a second, centred line", 0xFFE4DCC8, kAlignCentre);
   o.text(2, 480, 340, "Scaled title", 0xFFFFFFFF, kAlignCentre, 0.75f);

@@ -135,12 +135,12 @@ TEST(OverlayPictures, DrawScaledCroppedAndTranslucent) {
     uint32_t colour;
   };
   const Probe probes[] = {
-      {12, 12, 0xFFFF0000}, {47, 12, 0xFF00FF00}, {12, 47, 0xFF0000FF}, {47, 47, 0xFFFFFFFF},
-      {70, 18, 0xFF00FF00}, {78, 18, 0xFF00FF00},  // (linear sampling blends in red at the crop's left edge)
-      {91, 11, 0xFF800000},  // half opacity over black
-      {130, 20, 0xFF80007F},  // premultiplied half red over blue
-      {12, 72, 0xFFFFFF00}, {21, 81, 0xFFFF0000}, {38, 98, 0xFFFFFFFF},
-      {9, 9, 0xFF000000},   {50, 50, 0xFF000000},
+      {12, 12, 0xFFFF0000},  {47, 12, 0xFF00FF00}, {12, 47, 0xFF0000FF}, {47, 47, 0xFFFFFFFF},
+      {70, 18, 0xFF00FF00},  {78, 18, 0xFF00FF00},  // (linear sampling blends in red at the crop's left edge)
+      {91, 11, 0xFF800000},                         // half opacity over black
+      {130, 20, 0xFF80007F},                        // premultiplied half red over blue
+      {12, 72, 0xFFFFFF00},  {21, 81, 0xFFFF0000}, {38, 98, 0xFFFFFFFF}, {9, 9, 0xFF000000},
+      {50, 50, 0xFF000000},
   };
   for (const Probe& p : probes) EXPECT_TRUE(colour_near(rig.at(p.x, p.y), p.colour, 3)) << p.x << "," << p.y;
   expect_no_gl_error();

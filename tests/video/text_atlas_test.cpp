@@ -42,10 +42,10 @@ TEST(TextAtlasPack, RowsTallestFirstWithThreePixelsOfPadding) {
   std::vector<BitmapSize> sizes = {{7, 5}, {7, 9}, {7, 2}};
   AtlasPacking packing = pack_glyph_atlas(sizes, 8192);
   EXPECT_EQ(packing.width, 256);
-  EXPECT_EQ(packing.cells[1].x, 0);   // tallest first
+  EXPECT_EQ(packing.cells[1].x, 0);  // tallest first
   EXPECT_EQ(packing.cells[0].x, 10);
   EXPECT_EQ(packing.cells[2].x, 20);
-  EXPECT_EQ(packing.height, 12);      // 9 + 3
+  EXPECT_EQ(packing.height, 12);  // 9 + 3
   expect_cells_apart(sizes, packing);
 
   sizes.assign(26, {7, 1});  // the 26th starts a new row; 4 + 4 = 8
@@ -86,8 +86,8 @@ TEST(TextAtlasPack, DoublesWhenTooTallAndSkipsWhatCannotFit) {
   AtlasPacking packing = pack_glyph_atlas(sizes, 512);
   EXPECT_EQ(packing.width, 512);
   EXPECT_LE(packing.height, 512);
-  const auto placed = std::count_if(packing.cells.begin(), packing.cells.end(),
-                                    [](const AtlasCell& c) { return c.x >= 0; });
+  const auto placed =
+      std::count_if(packing.cells.begin(), packing.cells.end(), [](const AtlasCell& c) { return c.x >= 0; });
   EXPECT_EQ(placed, 25);  // 5 x 5 cells of 100
   expect_cells_apart(sizes, packing);
   // A bitmap wider than the start width makes the atlas wider.
@@ -138,8 +138,8 @@ TEST_F(TextFacesTest, EveryGlyphOfTheSetComesFromTheFallbackChain) {
     ASSERT_GE(style.fallback, 0);
     for (char32_t c : atlas_glyph_set()) {
       const int index = style.find(c);
-      EXPECT_TRUE(index >= 0 && (index != style.fallback || c == U'?')) << "style " << s << " U+" << std::hex
-                                                                          << uint32_t(c);
+      EXPECT_TRUE(index >= 0 && (index != style.fallback || c == U'?'))
+          << "style " << s << " U+" << std::hex << uint32_t(c);
     }
     EXPECT_EQ(style.find(U'\u4E2D'), style.fallback);
     const GlyphRecord& space = style.glyphs[size_t(style.find(U' '))];
@@ -155,9 +155,9 @@ TEST_F(TextFacesTest, EveryGlyphOfTheSetComesFromTheFallbackChain) {
     }
   }
   // Bold titles are wider than regular rows of the same size would be.
-  EXPECT_GT(data.styles[2].glyphs[size_t(data.styles[2].find(U'W'))].advance /
-                float(data.styles[2].pixel_size),
-            data.styles[1].glyphs[size_t(data.styles[1].find(U'W'))].advance / float(data.styles[1].pixel_size));
+  EXPECT_GT(
+      data.styles[2].glyphs[size_t(data.styles[2].find(U'W'))].advance / float(data.styles[2].pixel_size),
+      data.styles[1].glyphs[size_t(data.styles[1].find(U'W'))].advance / float(data.styles[1].pixel_size));
 }
 
 TEST_F(TextFacesTest, DisplayFontLeadsTheTitleStylesOnlyInTheatre) {

@@ -44,14 +44,18 @@ TEST(TextUtf8, DecodesAndReplacesBrokenSequences) {
       {"\xC3\xA9", U"\u00E9"},
       {"\xE2\x86\x90\xE2\x80\xA2", U"\u2190\u2022"},
       {"\xF0\x9F\x98\x80", U"\U0001F600"},
-      {"\xC0\x80", U"\uFFFD\uFFFD"},              // C0 never starts a valid sequence
-      {"\xE0\x80\x80", U"\uFFFD"},                // overlong three-byte form
-      {"\xED\xA0\x80", U"\uFFFD"},                // surrogate
-      {"\xF4\x90\x80\x80", U"\uFFFD"},            // above U+10FFFF
+      {"\xC0\x80", U"\uFFFD\uFFFD"},    // C0 never starts a valid sequence
+      {"\xE0\x80\x80", U"\uFFFD"},      // overlong three-byte form
+      {"\xED\xA0\x80", U"\uFFFD"},      // surrogate
+      {"\xF4\x90\x80\x80", U"\uFFFD"},  // above U+10FFFF
       {"\xF5\x80", U"\uFFFD\uFFFD"},
-      {"\x80" "A", U"\uFFFDA"},                   // stray continuation byte
-      {"\xE2\x86" "A", U"\uFFFDA"},               // cut short: the next character survives
-      {"\xE2", U"\uFFFD"},                        // cut short at the end
+      {"\x80"
+       "A",
+       U"\uFFFDA"},  // stray continuation byte
+      {"\xE2\x86"
+       "A",
+       U"\uFFFDA"},         // cut short: the next character survives
+      {"\xE2", U"\uFFFD"},  // cut short at the end
   };
   for (const Case& c : cases) {
     std::u32string decoded;
@@ -68,14 +72,15 @@ TEST(TextGlyphSet, HoldsPrintableLatinAndTheMenuSymbols) {
                      U'\u2022', U'\u266A', U'\u2026', U'\u2014', U'\u201D', U'\u20AC', U'\u2605'}) {
     EXPECT_TRUE(has(c)) << uint32_t(c);
   }
-  for (char32_t c : {U'\u001F', U'\u007F', U'\u00A0', U'\u00AD', U'\u4E2D'}) EXPECT_FALSE(has(c)) << uint32_t(c);
+  for (char32_t c : {U'\u001F', U'\u007F', U'\u00A0', U'\u00AD', U'\u4E2D'})
+    EXPECT_FALSE(has(c)) << uint32_t(c);
 }
 
 TEST(TextGlyphSet, DisplayFontCapitals) {
   const std::pair<char32_t, char32_t> cases[] = {
-      {U'a', U'A'}, {U'z', U'Z'}, {U'A', U'A'}, {U'1', U'1'}, {U'\u00E9', U'\u00C9'}, {U'\u00F7', U'\u00F7'},
-      {U'\u00FF', U'\u0178'}, {U'\u00DF', U'\u00DF'}, {U'\u0101', U'\u0100'}, {U'\u013A', U'\u0139'},
-      {U'\u017E', U'\u017D'}, {U'\u2190', U'\u2190'},
+      {U'a', U'A'},           {U'z', U'Z'},           {U'A', U'A'},           {U'1', U'1'},
+      {U'\u00E9', U'\u00C9'}, {U'\u00F7', U'\u00F7'}, {U'\u00FF', U'\u0178'}, {U'\u00DF', U'\u00DF'},
+      {U'\u0101', U'\u0100'}, {U'\u013A', U'\u0139'}, {U'\u017E', U'\u017D'}, {U'\u2190', U'\u2190'},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(display_font_capital(in), out) << uint32_t(in);
 }
@@ -125,7 +130,8 @@ TEST(TextLayout, AlignsEachLineOnItsOwnWidth) {
       }
     }
     for (size_t line = 0; line < starts.size(); ++line) {
-      EXPECT_FLOAT_EQ(starts[line], c.expected_left[line]) << c.text << " align " << c.align << " line " << line;
+      EXPECT_FLOAT_EQ(starts[line], c.expected_left[line])
+          << c.text << " align " << c.align << " line " << line;
     }
     EXPECT_FLOAT_EQ(tops.front(), 50 + 10 - 9);
   }
@@ -140,9 +146,9 @@ TEST(TextLayout, SnapsToWholePixelsOnlyAtScaleOne) {
   std::vector<PlacedGlyph> placed;
   layout_text(style, 10.3f, 20.6f, "AB", kAlignLeft, 1.0f, placed);
   ASSERT_EQ(placed.size(), 2u);
-  EXPECT_FLOAT_EQ(placed[0].x0, 10 + 2);       // pen 10.3 rounds to 10
-  EXPECT_FLOAT_EQ(placed[0].y0, 31 - 9);       // baseline 30.6 rounds to 31
-  EXPECT_FLOAT_EQ(placed[1].x0, 20 + 2);       // pen 20.3
+  EXPECT_FLOAT_EQ(placed[0].x0, 10 + 2);  // pen 10.3 rounds to 10
+  EXPECT_FLOAT_EQ(placed[0].y0, 31 - 9);  // baseline 30.6 rounds to 31
+  EXPECT_FLOAT_EQ(placed[1].x0, 20 + 2);  // pen 20.3
   EXPECT_FLOAT_EQ(placed[0].x1 - placed[0].x0, 8);
   EXPECT_FLOAT_EQ(placed[0].y1 - placed[0].y0, 12);
 
@@ -165,11 +171,11 @@ TEST(TextLayout, SkipsControlsFallsBackAndLeavesSpacesWithoutQuads) {
   };
   const Case cases[] = {
       {"A B", 2, 25},
-      {"A\tB\r", 2, 20},                // controls below 32 take no room
-      {"\xE4\xB8\xAD", 1, 10},          // U+4E2D is not in the set: "?"
-      {"\xFF", 1, 10},                  // broken UTF-8 becomes U+FFFD, also "?"
-      {"\xE2\x86\x92", 1, 10},          // → has its own glyph
-      {"AB\nABBA\nB", 7, 40},           // the widest line counts
+      {"A\tB\r", 2, 20},        // controls below 32 take no room
+      {"\xE4\xB8\xAD", 1, 10},  // U+4E2D is not in the set: "?"
+      {"\xFF", 1, 10},          // broken UTF-8 becomes U+FFFD, also "?"
+      {"\xE2\x86\x92", 1, 10},  // → has its own glyph
+      {"AB\nABBA\nB", 7, 40},   // the widest line counts
       {"", 0, 0},
   };
   for (const Case& c : cases) {
@@ -181,9 +187,16 @@ TEST(TextLayout, SkipsControlsFallsBackAndLeavesSpacesWithoutQuads) {
   }
   const StyleGlyphs no_fallback = fake_style(false);
   std::vector<PlacedGlyph> placed;
-  layout_text(no_fallback, 0, 0, "A\xE4\xB8\xAD" "B", kAlignLeft, 1.0f, placed);
+  layout_text(no_fallback, 0, 0,
+              "A\xE4\xB8\xAD"
+              "B",
+              kAlignLeft, 1.0f, placed);
   EXPECT_EQ(placed.size(), 2u);
-  EXPECT_FLOAT_EQ(measure_text(no_fallback, "A\xE4\xB8\xAD" "B", 1.0f), 20);
+  EXPECT_FLOAT_EQ(measure_text(no_fallback,
+                               "A\xE4\xB8\xAD"
+                               "B",
+                               1.0f),
+                  20);
   placed.clear();
   layout_text(style, 0, 0, "AB", kAlignLeft, 0.0f, placed);
   EXPECT_TRUE(placed.empty());
