@@ -175,6 +175,8 @@ class Vdp {
   static int limit_shift(int64_t shift);
   void apply_layer_mask(int row_width);
   void compose_row(uint16_t* out, int row_width);
+  // Without shadow/highlight: eight pixels at a time.
+  void compose_row_normal(uint16_t* out, int row_width);
   void finish_row(uint16_t* out, int wide_px, int row_width);
   uint16_t background_code() const { return cram[regs[7] & 0x3F] & 0x1FF; }
 

@@ -1,8 +1,11 @@
 // Combining the three layer rows into pixel codes: priorities, shadow and
 // highlight, the blanked left column and the widescreen margins.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "console/vdp/vdp.h"
+#include "console/vdp/vdp_tiles.h"
 
 namespace {
 
@@ -13,35 +16,77 @@ constexpr uint16_t kSpriteBit = 1 << 11;
 inline bool opaque(uint8_t p) { return (p & 0x0F) != 0; }
 inline bool high(uint8_t p) { return (p & 0x80) && opaque(p); }
 
+// Eight layer bytes at once; lane k (bits 8k..8k+7) is pixel k.
+constexpr uint64_t kLaneBit = 0x0101010101010101ull;
+constexpr uint64_t kColourBits = 0x0F0F0F0F0F0F0F0Full;
+constexpr uint64_t kPaletteColourBits = 0x3F3F3F3F3F3F3F3Full;
+
+inline uint64_t load_lanes(const uint8_t* p) {
+  uint64_t lanes;
+  std::memcpy(&lanes, p, 8);
+  if constexpr (std::endian::native == std::endian::big) lanes = vdp_tiles::reverse_bytes(lanes);
+  return lanes;
+}
+// 1 in every lane whose colour is not 0 (the sum carries into bit 4 only then).
+inline uint64_t opaque_lanes(uint64_t x) { return (((x & kColourBits) + kColourBits) >> 4) & kLaneBit; }
+inline uint64_t high_lanes(uint64_t x, uint64_t opaque) { return (x >> 7) & opaque; }
+
+// Normal mode for eight pixels: each lane of the result holds the winning
+// layer byte's palette and colour (colour 0 where nothing is opaque) with bit 6
+// set where a sprite wins. The first of high S, high A, high B, S, A, B wins.
+inline uint64_t normal_winners(uint64_t a, uint64_t b, uint64_t s) {
+  uint64_t opaque_a = opaque_lanes(a);
+  uint64_t high_a = high_lanes(a, opaque_a);
+  uint64_t high_b = high_lanes(b, opaque_lanes(b));
+  // A wins over B when it is opaque and either high or B is not.
+  uint64_t a_wins = opaque_a & (high_a | (~high_b & kLaneBit));
+  uint64_t a_mask = a_wins * 0xFF;
+  uint64_t planes = (a & a_mask) | (b & ~a_mask);
+  if (s == 0) return planes & kPaletteColourBits;
+  uint64_t high_planes = (high_a & a_wins) | (high_b & ~a_wins);
+  uint64_t opaque_s = opaque_lanes(s);
+  uint64_t s_wins = opaque_s & (high_lanes(s, opaque_s) | (~high_planes & kLaneBit));
+  uint64_t s_mask = s_wins * 0xFF;
+  return (((s & s_mask) | (planes & ~s_mask)) & kPaletteColourBits) | s_wins << 6;
+}
+
 }  // namespace
 
+void Vdp::compose_row_normal(uint16_t* out, int row_width) {
+  // Codes by winner: palette and colour, plus 64 for sprites when they are
+  // marked; colour 0 shows the background.
+  uint16_t codes[128];
+  uint16_t background = background_code();
+  for (int i = 0; i < 64; ++i) codes[i] = (i & 0x0F) ? uint16_t(cram[i] & 0x1FF) : background;
+  unsigned winner_mask = 0x3F;
+  if (sprite_marker) {
+    winner_mask = 0x7F;
+    for (int i = 0; i < 64; ++i) codes[64 + i] = (i & 0x0F) ? uint16_t(codes[i] | kSpriteBit) : background;
+  }
+  auto write = [&](uint16_t* to, uint64_t winners, int count) {
+    for (int k = 0; k < count; ++k) to[k] = codes[(winners >> (8 * k)) & winner_mask];
+  };
+  int i = 0;
+  for (; i + 8 <= row_width; i += 8)
+    write(out + i, normal_winners(load_lanes(row_a_ + i), load_lanes(row_b_ + i), load_lanes(row_s_ + i)), 8);
+  if (i < row_width) {
+    int rest = row_width - i;
+    uint8_t a[8] = {}, b[8] = {}, s[8] = {};
+    std::memcpy(a, row_a_ + i, size_t(rest));
+    std::memcpy(b, row_b_ + i, size_t(rest));
+    std::memcpy(s, row_s_ + i, size_t(rest));
+    write(out + i, normal_winners(load_lanes(a), load_lanes(b), load_lanes(s)), rest);
+  }
+}
+
 void Vdp::compose_row(uint16_t* out, int row_width) {
+  if (!(regs[12] & 0x08)) {
+    compose_row_normal(out, row_width);
+    return;
+  }
   uint16_t background = background_code();
   uint16_t marker = sprite_marker ? kSpriteBit : 0;
   auto colour = [this](uint8_t p) { return uint16_t(cram[p & 0x3F] & 0x1FF); };
-
-  if (!(regs[12] & 0x08)) {
-    for (int i = 0; i < row_width; ++i) {
-      uint8_t a = row_a_[i], b = row_b_[i], s = row_s_[i];
-      uint16_t code;
-      if (high(s))
-        code = colour(s) | marker;
-      else if (high(a))
-        code = colour(a);
-      else if (high(b))
-        code = colour(b);
-      else if (opaque(s))
-        code = colour(s) | marker;
-      else if (opaque(a))
-        code = colour(a);
-      else if (opaque(b))
-        code = colour(b);
-      else
-        code = background;
-      out[i] = code;
-    }
-    return;
-  }
 
   for (int i = 0; i < row_width; ++i) {
     uint8_t a = row_a_[i], b = row_b_[i], s = row_s_[i];

@@ -72,8 +72,8 @@ inline void decode_row(const uint8_t* vram, unsigned tile, int row, bool h_flip,
 // `count` pixels of one row of name-table cells: cell `cell` (taken modulo
 // `cell_mask` + 1) starts the span at its pixel `offset`, the following cells
 // follow it. The entries are read from `row_address` + 2 × cell.
-inline void draw_cells(const uint8_t* vram, unsigned row_address, unsigned cell_mask, unsigned cell, int offset,
-                       int tile_row, uint8_t* out, int count) {
+inline void draw_cells(const uint8_t* vram, unsigned row_address, unsigned cell_mask, unsigned cell,
+                       int offset, int tile_row, uint8_t* out, int count) {
   auto entry_group = [&](unsigned c) {
     return decode_entry(vram, read_word(vram, row_address + (c & cell_mask) * 2), tile_row);
   };
