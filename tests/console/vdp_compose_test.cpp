@@ -139,6 +139,20 @@ TEST_F(VdpComposeTest, LayerMaskEmptiesLayers) {
   EXPECT_EQ(compose({"", {1, 1}, {2, 2}, {}, 0}), 0x11);
 }
 
+TEST_F(VdpComposeTest, RowsOfAnyWidthComposeTheirLastPixels) {
+  // Rows are combined eight pixels at a time; 3 extra columns per side leave a
+  // partial group of 6 at the end of a 326-pixel row.
+  vdp_->wide = 3;
+  vdp_->sprite_marker = 1;
+  fill_plane(kPlaneB, 0x8001);         // high B
+  fill_plane(kPlaneA, 0x0002);         // low A
+  sprite(0, 308, 0, 1, 1, 0x0003, 1);  // low sprite: under high B
+  sprite(1, 320, 0, 1, 1, 0x8004, 0);  // high sprite: on top
+  std::vector<uint16_t> got = render(0, 310, 16);
+  EXPECT_EQ(vdp_->output_width, 326);
+  EXPECT_EQ(got, (std::vector<uint16_t>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0x804, 0x804, 0x804}));
+}
+
 TEST_F(VdpComposeTest, LinesOutsideThePictureAreIgnored) {
   fill_plane(kPlaneA, 0x0002);
   vdp_->render_line(240);
