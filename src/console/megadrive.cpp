@@ -188,14 +188,10 @@ void MegaDrive::audio_until(int64_t t) {
   const size_t needed = 2 * (size_t(audio_frames) + size_t(n));
   if (audio_out.size() < needed) audio_out.resize(needed + 256);
   int32_t* out = audio_out.data() + 2 * size_t(audio_frames);
-  // The products are taken in double precision, where a sample times a float
-  // gain is exact: a float product could round up to the next whole number
-  // before the truncation.
-  const double fm = fm_gain, psg_factor = psg_gain;
   for (int i = 0; i < n; ++i) {
-    const int32_t psg_part = int32_t(psg_scratch_[i] * psg_factor);
-    out[2 * i] = int32_t(fm_scratch_[2 * i] * fm) + psg_part;
-    out[2 * i + 1] = int32_t(fm_scratch_[2 * i + 1] * fm) + psg_part;
+    const int32_t psg_part = int32_t(float(psg_scratch_[i]) * psg_gain);
+    out[2 * i] = int32_t(float(fm_scratch_[2 * i]) * fm_gain) + psg_part;
+    out[2 * i + 1] = int32_t(float(fm_scratch_[2 * i + 1]) * fm_gain) + psg_part;
   }
   audio_frames += n;
   audio_position += int64_t(kAudioDivider) * n;

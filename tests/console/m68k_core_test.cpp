@@ -85,11 +85,13 @@ TEST(M68kCore, ResetLoadsStackAndProgramCounter) {
   FlatMachine m;
   m.cpu.d[3] = 0x12345678;
   m.cpu.usp = 0x4444;
+  m.cpu.ssp = 0x5555;
   m.cpu.interrupt_level = 5;
   m.cpu.stopped = 1;
   m.cpu.reset_cpu();
   EXPECT_EQ(m.cpu.status_register(), 0x2700);
   EXPECT_EQ(m.cpu.a[7], kStackTop);
+  EXPECT_EQ(m.cpu.ssp, kStackTop);  // no stale value left in the saved machine state
   EXPECT_EQ(m.cpu.pc, kProgram);
   EXPECT_EQ(m.cpu.usp, 0u);
   EXPECT_EQ(m.cpu.interrupt_level, 0);
@@ -128,6 +130,7 @@ TEST(M68kCore, InterruptTakenOnlyAboveTheMask) {
       {6, 0x2500, true},  {6, 0x2600, false}, {4, 0x2300, true},
       {4, 0x2400, false}, {7, 0x2700, false},  // level 7 is not special
       {6, 0x0000, true},                       // from user mode
+      {6, 0x8000, true},                       // trace on: off in the handler
   };
   for (const InterruptCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << " sr " << std::hex << c.sr);
@@ -426,6 +429,14 @@ TEST(M68kCore, ExceptionsPushTheRightPcAndCostTheirCycles) {
       {"CHK D1,D0 (D0 < 0)", {0x4181}, 0x2700, 6, 2, 44},
       {"MOVE #0,SR in user mode", {0x46FC, 0x2700}, 0x0000, 8, 0, 34},
       {"RESET in user mode", {0x4E70}, 0x0000, 8, 0, 34},
+      {"ORI #x,SR in user mode", {0x007C, 0x0700}, 0x0000, 8, 0, 34},
+      {"ANDI #x,SR in user mode", {0x027C, 0x0000}, 0x0000, 8, 0, 34},
+      {"EORI #x,SR in user mode", {0x0A7C, 0x2000}, 0x0000, 8, 0, 34},
+      {"MOVE A0,USP in user mode", {0x4E60}, 0x0000, 8, 0, 34},
+      {"MOVE USP,A0 in user mode", {0x4E68}, 0x0000, 8, 0, 34},
+      {"STOP in user mode", {0x4E72, 0x2000}, 0x0000, 8, 0, 34},
+      {"RTE in user mode", {0x4E73}, 0x0000, 8, 0, 34},
+      {"trace bit cleared in the handler", {0x4AFC}, 0xA700, 4, 0, 34},
   };
   for (const ExceptionCase& c : cases) {
     SCOPED_TRACE(c.name);

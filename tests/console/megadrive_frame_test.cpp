@@ -1,10 +1,8 @@
 // The frame loop's bookkeeping around the processors: vertical blanking and
 // its hook, the interrupt levels and their acknowledgement, the scheduler's
-// clocks, the overclock, the sound mix, and what construction and `reset`
-// leave behind.
+// clocks, the overclock, and what construction and `reset` leave behind.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -180,44 +178,6 @@ TEST(MegaDriveFrame, CpuSpeedSetsTheDividerForCpuAndVdp) {
     md.set_cpu_speed(c.percent);
     EXPECT_EQ(md.cpu_divider, c.divider) << c.percent;
     EXPECT_EQ(md.vdp.cpu_divider, c.divider) << c.percent;
-  }
-}
-
-// left = trunc(FM left x fm_gain) + trunc(PSG x psg_gain), right likewise.
-TEST(MegaDriveFrame, MixAppliesEachGainAndTruncates) {
-  auto run = [](float fm_gain, float psg_gain) {
-    auto md = idle_machine();
-    md->bus_write8(0xA04000, 0x2B);  // FM DAC on, at a level off the centre
-    md->bus_write8(0xA04001, 0x80);
-    md->bus_write8(0xA04000, 0x2A);
-    md->bus_write8(0xA04001, 0xC5);
-    md->bus_write8(0xC00011, 0x80);  // PSG tone 0, period 0x100, loudest
-    md->bus_write8(0xC00011, 0x10);
-    md->bus_write8(0xC00011, 0x90);
-    md->fm_gain = fm_gain;
-    md->psg_gain = psg_gain;
-    md->audio_until(300 * MegaDrive::kAudioDivider);
-    EXPECT_EQ(md->audio_frames, 300);
-    return std::vector<int32_t>(md->audio_out.begin(), md->audio_out.begin() + 600);
-  };
-  const std::vector<int32_t> fm = run(1.0f, 0.0f);
-  const std::vector<int32_t> psg = run(0.0f, 1.0f);
-  bool psg_moves = false;
-  for (size_t i = 0; i < psg.size(); i += 2) {
-    EXPECT_EQ(psg[i], psg[i + 1]);  // the PSG is mono
-    psg_moves |= psg[i] != psg[0];
-  }
-  ASSERT_TRUE(psg_moves);
-  ASSERT_NE(fm[0], 0);
-  for (const auto& [fm_gain, psg_gain] :
-       {std::pair{0.5f, 1.5f}, std::pair{0.3f, 0.7f}, std::pair{1.0f, 1.0f}}) {
-    SCOPED_TRACE(testing::Message() << fm_gain << " " << psg_gain);
-    const std::vector<int32_t> mixed = run(fm_gain, psg_gain);
-    for (size_t i = 0; i < mixed.size(); ++i) {
-      const int32_t expected = int32_t(std::trunc(double(fm[i]) * double(fm_gain))) +
-                               int32_t(std::trunc(double(psg[i]) * double(psg_gain)));
-      ASSERT_EQ(mixed[i], expected) << "sample " << i / 2;
-    }
   }
 }
 

@@ -309,4 +309,31 @@ TEST(MachineCallSubroutine, ReturnsTimesOutAndWorksFromUserMode) {
   EXPECT_EQ(p.md->cpu.usp, 0x00FFF000u);
 }
 
+// Only the 68000 runs, for at most 2,000,000 cycles in slices of 4000; the
+// trace callback comes back and the Z80 is let go afterwards.
+TEST(MachineCallSubroutine, RunsThe68000AloneAndReleasesTheZ80) {
+  RoutinesProgram p;
+  p.frames(1);
+  p.md->z80_bus_request = 1;
+  p.md->z80_reset = 1;
+  const M68kPcCallback own_trace = [](void*, uint32_t) {};
+  p.md->cpu.trace = own_trace;
+  const int64_t cpu_position = p.md->cpu_position, z80_position = p.md->z80_position;
+  const int64_t audio_position = p.md->audio_position;
+  const uint64_t frame_count = p.md->frame_count, total = p.md->cpu.total_cycles;
+
+  EXPECT_FALSE(p.md->call_subroutine(p.never_returns()));
+  const uint64_t ran = p.md->cpu.total_cycles - total;
+  EXPECT_GE(ran, 2000000u);
+  EXPECT_LT(ran, 2000000u + 4000u + 20u);
+  EXPECT_EQ(p.md->cpu_position, cpu_position);
+  EXPECT_EQ(p.md->z80_position, z80_position);
+  EXPECT_EQ(p.md->audio_position, audio_position);
+  EXPECT_EQ(p.md->frame_count, frame_count);
+  EXPECT_EQ(p.md->cpu.trace, own_trace);
+  EXPECT_EQ(p.md->z80_bus_request, 0);
+  EXPECT_EQ(p.md->z80_reset, 0);
+  EXPECT_TRUE(p.md->cpu.stopped);
+}
+
 }  // namespace

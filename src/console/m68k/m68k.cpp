@@ -38,7 +38,7 @@ void M68k::reset_cpu() {
   stopped = 0;
   interrupt_level = 0;
   hook_done_pc_ = 0xFFFFFFFF;
-  a[7] = read32(*this, 0);
+  a[7] = ssp = read32(*this, 0);
   pc = read32(*this, 4);
   usp = 0;
 }
