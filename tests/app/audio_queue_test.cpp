@@ -50,14 +50,21 @@ TEST(ProgramAudio, TenSecondsOnTheDummyDriverStayWithinAQuarterSecond) {
   RecordProperty("queued_mean", int(stats.mean()));
   RecordProperty("queued_max", stats.max);
   RecordProperty("queued_max_after_submit", stats.max_after_submit);
-  EXPECT_GT(stats.ticks, 550);
+  // Output starts paused and the first pass of the main loop starts it.
+  EXPECT_FALSE(app->audio().paused());
+  EXPECT_GT(stats.ticks, 550) << "ticks are counted only while sound output is open";
   EXPECT_LE(stats.max_after_submit, 12000);
   EXPECT_LE(stats.max, 12000);
-  // The dummy driver plays a few per cent fast, more than the trim's 0.6 %
-  // can make up, so the silence pre-fill holds the queue below its target
-  // rather than the trim at it; on real devices it settles near 2400.
+#ifdef NDEBUG
+  // The dummy driver paces itself by sleeping. On an idle machine it plays
+  // a few per cent fast, more than the trim's 0.6 % can make up, so the
+  // silence pre-fill holds the queue below its target rather than the trim
+  // at it (on real devices it settles near 2400); on a busy one its sleeps
+  // run late and it plays slow. Only an optimised build leaves the
+  // processor idle enough for the mean to say anything.
   EXPECT_GT(stats.mean(), 300);
   EXPECT_LT(stats.mean(), 3600);
+#endif
   app.reset();
 
   std::error_code ignored;

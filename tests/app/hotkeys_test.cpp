@@ -253,6 +253,22 @@ TEST(Hotkeys, ScriptedKeysMatchRecordedPads) {
   }
 }
 
+// A button already held when the game starts (the confirm that started it)
+// is not carried into the game: nothing reaches it until both players let go.
+TEST(Hotkeys, KeysHeldWhenTheGameStartsWaitForRelease) {
+  ProgramFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const ScriptRun held = run_script(folder, "0 down x\n40 mark end\n41 quit\n", {"--rom", kJoyTest}, "held");
+  const ScriptRun idle = run_script(folder, "40 mark end\n41 quit\n", {"--rom", kJoyTest}, "idle");
+  const ScriptRun again = run_script(folder, "0 down x\n10 up x\n20 down x\n40 mark end\n41 quit\n",
+                                     {"--rom", kJoyTest}, "again");
+  ASSERT_EQ(held.marks.size(), 1u);
+  ASSERT_EQ(idle.marks.size(), 1u);
+  ASSERT_EQ(again.marks.size(), 1u);
+  EXPECT_EQ(held.marks[0].ram, idle.marks[0].ram);
+  EXPECT_NE(again.marks[0].ram, idle.marks[0].ram) << "a press after the release reaches the game";
+}
+
 TEST(Hotkeys, WithoutAnyAudioDriverTheProgramRunsSilently) {
   ProgramFolder folder;
   ASSERT_TRUE(folder.ok());
