@@ -374,12 +374,22 @@ const Script kScripts[] = {
     {"silence after release",
      [](TwinChips& chips, std::mt19937& rng) {
        all_voices(chips, rng);
-       for (int c = 0; c < 6; ++c) chips.reg(0x28, key_byte(c, 15));
+       for (int c = 0; c < 6; ++c) {
+         // Mostly without vibrato, which lets a silent channel skip ahead.
+         if (rng() % 4) chips.reg((c >= 3 ? 0x100 : 0) + 0xB4 + c % 3, static_cast<uint8_t>(rng() & 0xF0));
+         chips.reg(0x28, key_byte(c, 15));
+       }
      },
      [](TwinChips& chips, std::mt19937& rng) {
        const int c = int(rng() % 6);
+       const int base = (c >= 3 ? 0x100 : 0) + c % 3;
        chips.reg(0x28, key_byte(c, rng() % 5 == 0 ? int(rng() % 16) : 0));
-       chips.reg((c >= 3 ? 0x100 : 0) + c % 3 + 4 * int(rng() % 4) + 0x80, static_cast<uint8_t>(rng()));
+       chips.reg(base + 4 * int(rng() % 4) + 0x80, static_cast<uint8_t>(rng()));
+       // Turned all the way down in the middle of a release: silent at once,
+       // while operator 1's last output is still in the feedback history.
+       if (rng() % 3 == 0) {
+         for (int slot = 0; slot < 4; ++slot) chips.reg(base + 4 * slot + 0x40, 0x7F);
+       }
      }},
 };
 
@@ -417,18 +427,37 @@ TEST(Ym2612Exactness, RestoredRecordsOfAnyBytesMatchThePlainStep) {
   for (int round = 0; round < 60; ++round) {
     std::vector<uint8_t> record(Ym2612::kRecordBytes);
     for (uint8_t& b : record) b = static_cast<uint8_t>(rng());
-    if (round % 3 == 0) {
-      // Mostly quiet operators, as a game between notes leaves them.
+    if (round % 3 != 2) {
+      // Mostly quiet operators, as a game between notes leaves them, some
+      // still keyed on.
       for (int op = 0; op < 24; ++op) {
         const size_t at = size_t(op / 4) * sizeof(YmChannel) + size_t(op % 4) * sizeof(YmOperator);
         record[at + offsetof(YmOperator, env_state)] = static_cast<uint8_t>(rng() % 3);
         record[at + offsetof(YmOperator, total_level)] = static_cast<uint8_t>(96 + rng() % 160);
+        record[at + offsetof(YmOperator, key_on)] = static_cast<uint8_t>(rng() % 2);
+        if (rng() % 2) {
+          const int32_t loud_or_silent = int32_t(0x300 + rng() % 0x100);
+          std::memcpy(&record[at + offsetof(YmOperator, attenuation)], &loud_or_silent, 4);
+        }
       }
+      for (int c = 0; c < 6; ++c) {
+        if (rng() % 2) record[size_t(c) * sizeof(YmChannel) + offsetof(YmChannel, pm_sensitivity)] = 0;
+      }
+    }
+    if (round % 3 == 1) {
+      // CSM with timer A about to overflow: channel 3 is keyed on in the
+      // middle of a batch while it is silent.
+      const size_t globals = offsetof(YmState, g);
+      record[globals + offsetof(YmGlobals, reg27)] = 0x85;
+      record[globals + offsetof(YmGlobals, timer_a_counter)] = static_cast<uint8_t>(0xF0 + rng() % 16);
+      record[globals + offsetof(YmGlobals, timer_a_counter) + 1] = 3;
+      record[globals + offsetof(YmGlobals, dac_enable)] = 0;
     }
     TwinChips chips(static_cast<uint8_t>(round % 2));
     chips.load(record);
     for (int batch = 0; batch < 6; ++batch) {
-      ASSERT_TRUE(chips.render(int(1 + rng() % 300))) << "round " << round << ", batch " << batch;
+      const int n = batch == 0 ? 1 : int(1 + rng() % 300);
+      ASSERT_TRUE(chips.render(n)) << "round " << round << ", batch " << batch;
     }
   }
 }

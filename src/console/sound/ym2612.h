@@ -43,6 +43,10 @@ class Ym2612 {
   void write_channel_register(int reg, int channel_index, uint8_t value);
   void write_mode_register(uint8_t value);
   void write_key_register(uint8_t value);
+  void find_shortcuts();
+  void become_quiet(int channel_index, int from);
+  void unpark(int channel_index, int until);
+  void update_parked_mix();
   void render_sample(int32_t* out);
   void run_envelopes();
   void run_timers();
@@ -50,4 +54,15 @@ class Ym2612 {
   YmState state_;
   uint16_t latched_register_ = 0;
   int32_t channel_peaks_[6] = {};
+  // Worked out afresh for every batch from the record, so they never travel
+  // in the machine state: the operators with SSG-EG switched on (bit 4 *
+  // channel + slot) and the channels whose four operators are all silent.
+  uint32_t ssg_operators_ = 0;
+  uint8_t quiet_channels_ = 0;
+  // Quiet channels whose phases are caught up in one step (see unpark), the
+  // batch sample each was parked from, and what they add to each side.
+  uint8_t parked_channels_ = 0;
+  int parked_from_[6] = {};
+  int32_t parked_mix_ = 0;
+  int position_ = 0;  // sample of the batch being rendered
 };

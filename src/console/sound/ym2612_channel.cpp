@@ -24,6 +24,13 @@ int total_attenuation(const YmOperator& op, const YmChannel& channel, const YmGl
   return std::min(a, 1023);
 }
 
+// The algorithms that carry a modulation to the next sample; for a quiet
+// channel it is a sum of silent operators.
+bool carries_modulation(const YmChannel& channel) {
+  constexpr uint8_t kCarries = 1 << 0 | 1 << 1 | 1 << 2 | 1 << 3 | 1 << 5;
+  return (kCarries >> (channel.algorithm & 7)) & 1;
+}
+
 }  // namespace
 
 int ym_operator_output(uint32_t phase, int modulation, int attenuation) {
@@ -111,4 +118,36 @@ int ym_channel_output(YmChannel& channel, const YmGlobals& g) {
   int pms = channel.pm_sensitivity & 7;
   for (YmOperator& op : channel.ops) ym_advance_phase(op, pms, g.pm_step);
   return std::clamp(sum, -8192, 8191);
+}
+
+bool ym_channel_is_quiet(const YmChannel& channel) {
+  for (const YmOperator& op : channel.ops) {
+    if (op.env_state > kEnvRelease) return false;
+    int floor = std::clamp(static_cast<int>(op.attenuation), 0, 1023) + 8 * (op.total_level & 0x7F);
+    if (floor < kSilentFrom) return false;
+  }
+  return true;
+}
+
+int ym_quiet_channel_output(YmChannel& channel, const YmGlobals& g) {
+  channel.op1_previous = channel.op1_current;
+  channel.op1_current = 0;
+  if (carries_modulation(channel)) channel.delayed = 0;
+  int pms = channel.pm_sensitivity & 7;
+  if (pms == 0) {
+    for (YmOperator& op : channel.ops) op.phase = (op.phase + op.increment) & 0xFFFFF;
+  } else {
+    for (YmOperator& op : channel.ops) ym_advance_phase(op, pms, g.pm_step);
+  }
+  return 0;
+}
+
+void ym_quiet_channel_skip(YmChannel& channel, int samples) {
+  if (samples <= 0) return;
+  channel.op1_previous = samples >= 2 ? 0 : channel.op1_current;
+  channel.op1_current = 0;
+  if (carries_modulation(channel)) channel.delayed = 0;
+  // Phases wrap at 20 bits, which divide the 32 of the product.
+  auto count = static_cast<uint32_t>(samples);
+  for (YmOperator& op : channel.ops) op.phase = (op.phase + count * op.increment) & 0xFFFFF;
 }

@@ -136,9 +136,3 @@ void ym_envelope_step(YmOperator& op, uint32_t counter) {
   }
   op.attenuation = a;
 }
-
-int ym_envelope_output(const YmOperator& op) {
-  int a = std::clamp(static_cast<int>(op.attenuation), 0, kMaxAttenuation);
-  if (ssg_enabled(op) && op.env_state > kEnvRelease && ssg_inverted(op)) a = (-a - kSsgThreshold) & 0x3FF;
-  return a;
-}

@@ -2,6 +2,7 @@
 // Envelope generator of one operator: key on/off, the SSG-EG envelope
 // repeats and the rate-driven attenuation steps.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/sound/ym2612_state.h"
@@ -13,5 +14,11 @@ void ym_key_off(YmOperator& op);
 void ym_ssg_update(YmOperator& op);
 // Advances the attenuation by one envelope clock at envelope counter `counter`.
 void ym_envelope_step(YmOperator& op, uint32_t counter);
-// The attenuation the output stage sees, before AM and total level.
-int ym_envelope_output(const YmOperator& op);
+// The attenuation the output stage sees, before AM and total level. Inline:
+// the sample loop asks for it for every operator of every sounding channel.
+inline int ym_envelope_output(const YmOperator& op) {
+  int a = std::clamp(static_cast<int>(op.attenuation), 0, 1023);
+  bool inverted = (op.ssg_inversion & 4) != (op.ssg_mode & 4);
+  if ((op.ssg_mode & 8) && op.env_state > kEnvRelease && inverted) a = (-a - 512) & 0x3FF;
+  return a;
+}

@@ -38,16 +38,6 @@ void ym_update_increments(YmChannel& channel, int index, const YmGlobals& g) {
   }
 }
 
-void ym_advance_phase(YmOperator& op, int pm_sensitivity, int pm_step) {
-  uint32_t step = op.increment;
-  int depth = pm_sensitivity & 7;
-  if (depth != 0) {
-    int vibrato = ym_tables().vibrato[(op.fnum >> 4) & 0x7F][depth][pm_step & 31];
-    if (vibrato != 0) step = ym_phase_step(op.fnum * 2 + vibrato, op);
-  }
-  op.phase = (op.phase + step) & 0xFFFFF;
-}
-
 void ym_lfo_step(YmGlobals& g) {
   if (!g.lfo_enable) return;
   if (++g.lfo_counter < ym_tables().lfo_period[g.lfo_rate & 7]) return;

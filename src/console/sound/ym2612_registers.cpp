@@ -230,6 +230,10 @@ void Ym2612::run_timers() {
   }
   YmChannel& ch3 = state_.channels[kChannel3];
   if (overflow && csm_mode(g.reg27)) {
+    // The key-on ends any silence of channel 3; a parked channel first
+    // catches up to the end of this sample.
+    if ((parked_channels_ >> kChannel3) & 1) unpark(kChannel3, position_ + 1);
+    quiet_channels_ &= static_cast<uint8_t>(~(1 << kChannel3));
     for (YmOperator& op : ch3.ops) {
       if (!op.key_on) ym_key_on(op);
     }
