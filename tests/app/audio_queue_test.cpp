@@ -60,10 +60,12 @@ TEST(ProgramAudio, TenSecondsOnTheDummyDriverStayWithinAQuarterSecond) {
   // a few per cent fast, more than the trim's 0.6 % can make up, so the
   // silence pre-fill holds the queue below its target rather than the trim
   // at it (on real devices it settles near 2400); on a busy one its sleeps
-  // run late and it plays slow. Only an optimised build leaves the
-  // processor idle enough for the mean to say anything.
+  // run late and it plays slow, and the queue rises toward its limit. Only
+  // an optimised build leaves the processor idle enough for the mean to say
+  // anything, and even then other work on the machine moves it by thousands
+  // of frames: the bounds catch a queue that never plays or never fills.
   EXPECT_GT(stats.mean(), 300);
-  EXPECT_LT(stats.mean(), 3600);
+  EXPECT_LT(stats.mean(), 6000);
 #endif
   app.reset();
 
