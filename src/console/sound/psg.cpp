@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +110,18 @@ void Psg::render(int samples, double clock, double output_rate, int32_t* out) {
   }
   sanitize();
   const std::array<int32_t, 16>& volume = volume_table();
+  // A channel at volume 0 adds lrint(0 * integral / t) = 0 whatever its wave
+  // did, so only the heard channels are integrated; with none heard only
+  // the clock runs.
+  unsigned heard = 0;
+  for (int c = 0; c < 4; ++c) {
+    if (volume[state_.attenuations[c] & 15] != 0) heard |= 1u << c;
+  }
+  if (heard == 0) {
+    std::memset(out, 0, sizeof(int32_t) * samples);
+    advance_ticks(count_ticks(samples, ticks_per_sample));
+    return;
+  }
   for (int i = 0; i < samples; ++i) {
     double integral[4] = {};
     double remaining = ticks_per_sample;
@@ -127,7 +140,8 @@ void Psg::render(int samples, double clock, double output_rate, int32_t* out) {
       tick();
     }
     int32_t sum = 0;
-    for (int c = 0; c < 4; ++c) {
+    for (unsigned h = heard; h != 0; h &= h - 1) {
+      int c = std::countr_zero(h);
       auto level = static_cast<int32_t>(
           std::lrint(volume[state_.attenuations[c] & 15] * integral[c] / ticks_per_sample));
       channel_peaks_[c] = std::max(channel_peaks_[c], std::abs(level));
@@ -135,6 +149,65 @@ void Psg::render(int samples, double clock, double output_rate, int32_t* out) {
     }
     out[i] = sum;
   }
+}
+
+// The sample walk of render without the integration: the same floating-point
+// steps, so the tick phase ends bit for bit where render leaves it.
+int64_t Psg::count_ticks(int samples, double ticks_per_sample) {
+  int64_t ticks = 0;
+  double phase = state_.tick_phase;
+  for (int i = 0; i < samples; ++i) {
+    double remaining = ticks_per_sample;
+    for (;;) {
+      double piece = 1.0 - phase;
+      if (remaining < piece) {
+        phase += remaining;
+        break;
+      }
+      remaining -= piece;
+      phase = 0.0;
+      ++ticks;
+    }
+  }
+  state_.tick_phase = phase;
+  return ticks;
+}
+
+// `ticks` calls of tick() at once. A counter at v (0 counts as 1) first
+// reloads on tick v and then every period; the outputs flip at each reload.
+void Psg::advance_ticks(int64_t ticks) {
+  if (ticks <= 0) return;
+  int64_t tone2_rises = 0;
+  for (int c = 0; c < 3; ++c) {
+    int64_t rises = advance_counter(c, period_ticks(state_.periods[c]), ticks);
+    if (c == 2) tone2_rises = rises;
+  }
+  int rate = state_.noise_control & 3;
+  int64_t shifts = rate == 3 ? tone2_rises : advance_counter(3, 16 << rate, ticks);
+  if (!(state_.noise_control & 4)) {
+    // Periodic noise feeds bit 0 back into bit 15: a 16-bit rotation.
+    int n = static_cast<int>(shifts % 16);
+    state_.lfsr = static_cast<uint16_t>(state_.lfsr >> n | state_.lfsr << ((16 - n) & 15));
+    return;
+  }
+  for (int64_t i = 0; i < shifts; ++i) shift_lfsr();
+}
+
+// Advances counter `c` by `ticks` and flips its output at every reload;
+// returns how many flips went from -1 to +1.
+int64_t Psg::advance_counter(int c, int period, int64_t ticks) {
+  int32_t& counter = state_.counters[c];
+  int64_t first = std::max(counter, 1);
+  if (ticks < first) {
+    counter -= static_cast<int32_t>(ticks);
+    return 0;
+  }
+  int64_t after = ticks - first;
+  int64_t flips = 1 + after / period;
+  counter = static_cast<int32_t>(period - after % period);
+  bool was_high = state_.outputs[c] > 0;
+  state_.outputs[c] = was_high != ((flips & 1) != 0) ? 1 : -1;
+  return was_high ? flips / 2 : (flips + 1) / 2;
 }
 
 void Psg::save_record(uint8_t* out) const {

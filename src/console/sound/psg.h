@@ -45,6 +45,9 @@ class Psg {
 
  private:
   void tick();
+  int64_t count_ticks(int samples, double ticks_per_sample);
+  void advance_ticks(int64_t ticks);
+  int64_t advance_counter(int counter_index, int period, int64_t ticks);
   void shift_lfsr();
   void sanitize();
 
