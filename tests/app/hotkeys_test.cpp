@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "forged_rom.h"
 #include "games/game_module.h"
 #include "program_runner.h"
 #include "session/session.h"
@@ -181,6 +182,20 @@ TEST(Hotkeys, ScreenshotWritesThePictureAtItsNativeSize) {
   ASSERT_TRUE(png_size(shots[0], width, height));
   // The console's own picture: this ROM uses the 256-pixel mode.
   EXPECT_EQ(width, 256);
+  EXPECT_EQ(height, 224);
+
+  // In the launcher the selected card's preview is taken.
+  ProgramFolder launcher;
+  ASSERT_TRUE(launcher.ok());
+  const auto modules = create_game_modules();
+  const GameModule& game = *modules[0];
+  fs::create_directories(launcher.path() / "roms");
+  ASSERT_TRUE(write_bytes(launcher.path() / "roms" / "cartridge.bin",
+                          forged_rom(kHelloWorld, game.rom_size(), game.rom_crc())));
+  ASSERT_EQ(run_script(launcher, "30 tap 123\n40 quit\n", {}).exit_code, 0);
+  const std::vector<fs::path> previews = files_in(launcher.path() / "screenshots");
+  ASSERT_EQ(previews.size(), 1u);
+  ASSERT_TRUE(png_size(previews[0], width, height));
   EXPECT_EQ(height, 224);
 
   // In the launcher with no ROM found there is nothing to take.

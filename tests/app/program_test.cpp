@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "console/crc32.h"
-#include "games/crc_forge.h"
+#include "forged_rom.h"
 #include "games/game_module.h"
 #include "program_runner.h"
 #include "session/session.h"
@@ -19,15 +19,6 @@ namespace {
 
 const fs::path kRoms = fs::path(QC_TESTDATA_DIR) / "roms";
 const std::string kHelloWorld = (kRoms / "sgdk-hello-world.bin").string();
-
-// A copy of a shared ROM padded to `size` and forged to carry `crc`, the
-// way a supported game's cartridge is recognised.
-std::vector<uint8_t> forged_rom(const std::string& source, size_t size, uint32_t crc) {
-  std::vector<uint8_t> bytes = file_bytes(source);
-  bytes.resize(size, 0xFF);
-  forge_crc32(bytes, size - 4, crc);
-  return bytes;
-}
 
 TEST(Program, ScriptedRunWritesMarksShotsAndNoSettings) {
   ProgramFolder folder;
