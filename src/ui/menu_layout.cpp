@@ -1,0 +1,80 @@
+#include "ui/menu_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kPanelHeight = 0.84f;  // of the window height
+
+}  // namespace
+
+MenuFrame menu_frame(float width, float height, bool wide) {
+  const float panel_width =
+      wide ? std::min(1.45f * height, 0.78f * width) : std::min(1.15f * height, 0.62f * width);
+  const float panel_height = kPanelHeight * height;
+  MenuFrame frame;
+  frame.panel = {(width - panel_width) / 2, (height - panel_height) / 2, panel_width, panel_height};
+  frame.pad = 0.035f * height;
+  frame.text_x = frame.panel.x + frame.pad;
+  frame.text_width = panel_width - 2 * frame.pad;
+  frame.text_right = frame.panel.x + panel_width - frame.pad;
+  return frame;
+}
+
+MenuListGeometry menu_list_geometry(const MenuFrame& frame, float height, const MenuTextHeights& text,
+                                    const MenuHeading& heading) {
+  MenuListGeometry g;
+  const float p = frame.pad;
+  float y = frame.panel.y + 0.8f * p;
+  g.breadcrumb_y = y;
+  if (heading.breadcrumb) y += text.h0 * (heading.theatre ? 1.2f : 1.0f);
+  g.title_y = y;
+  y += text.h2;
+  g.subtitle_y = y - 0.15f * text.h0;
+  if (heading.subtitle) y += text.h0;
+  y += 0.35f * p;
+  g.rule_y = y;
+  y += 0.45f * p;
+  g.top = y;
+  g.footer_y = frame.panel.y + kPanelHeight * height - 3.2f * text.h0;
+  g.bottom = g.footer_y - 0.5f * p;
+  g.row_height = 1.32f * text.h1;
+  g.visible = 1;
+  if (g.row_height > 0) g.visible = std::max(1, int(std::floor((g.bottom - g.top) / g.row_height)));
+  return g;
+}
+
+float menu_scroll_clamp(float scroll, int rows, int visible) {
+  return std::clamp(scroll, 0.0f, float(std::max(0, rows - visible)));
+}
+
+float menu_scroll_target(float scroll, int selected, int last_selectable, int rows, int visible) {
+  float t = scroll;
+  if (t + 1 > float(selected)) t = std::max(0.0f, float(selected) - 1);
+  if (float(selected) > t + float(visible) - 2) t = float(selected) - float(visible) + 2;
+  if (selected >= 0 && selected == last_selectable) {
+    t = std::max(t, float(std::min(rows - visible, selected)));
+  }
+  // With room for fewer than three rows the one-row margins cannot both be
+  // kept and the rules above would scroll the selection out of sight.
+  if (selected >= 0) t = std::clamp(t, float(selected - visible + 1), float(selected));
+  return menu_scroll_clamp(t, rows, visible);
+}
+
+float menu_scroll_step(float scroll, float target) {
+  const float next = scroll + (target - scroll) * 0.35f;
+  return std::fabs(target - next) < 0.01f ? target : next;
+}
+
+RectF notice_box(float width, float height, float text_width, float line_height, int index, int count,
+                 bool menu_layout) {
+  const float h = 1.5f * line_height;
+  const float box_width = text_width + 0.05f * height;
+  if (menu_layout) {
+    const int from_newest = count - 1 - index;
+    const float top = height - h - 0.01f * height - float(from_newest) * 1.15f * h;
+    return {(width - box_width) / 2, top, box_width, h};
+  }
+  return {width - text_width - 0.09f * height, 0.06f * height + float(index) * 1.15f * h, box_width, h};
+}

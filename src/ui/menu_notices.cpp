@@ -1,0 +1,58 @@
+#include <algorithm>
+#include <utility>
+
+#include "ui/menu.h"
+#include "ui/menu_layout.h"
+#include "ui/menu_palette.h"
+#include "video/overlay.h"
+
+float notice_opacity(const Notice& notice) {
+  const float fade = std::min({1.0f, notice.age * 6.0f, (notice.duration - notice.age) * 3.0f});
+  return std::clamp(fade, 0.0f, 1.0f);
+}
+
+void Menu::notify(std::string text, float seconds) {
+  notices.push_back(Notice{std::move(text), 0.0f, seconds});
+  while (notices.size() > kMaxNotices) notices.erase(notices.begin());
+}
+
+float Menu::notice_level() const {
+  float level = 0;
+  for (const Notice& notice : notices) level = std::max(level, notice_opacity(notice));
+  return level;
+}
+
+void Menu::age_notices(float dt) {
+  for (Notice& notice : notices) notice.age += dt;
+  std::erase_if(notices, [](const Notice& notice) { return notice.age > notice.duration; });
+}
+
+void Menu::draw_notices(Overlay& overlay, int width, int height, float dt, bool menu_layout) {
+  age_notices(dt);
+  const float W = float(width);
+  const float H = float(height);
+  const int style = menu_layout ? 0 : 1;
+  const float h = 1.5f * overlay.line_height(style);
+  const bool theatre = menu_style == kMenuStyleTheatre;
+  const int count = int(notices.size());
+  for (int i = 0; i < count; ++i) {
+    const Notice& notice = notices[size_t(i)];
+    const float o = notice_opacity(notice);
+    if (o <= 0) continue;
+    const float text_width = overlay.text_width(style, notice.text);
+    const RectF box = notice_box(W, H, text_width, overlay.line_height(style), i, count, menu_layout);
+    const float bar_width = std::max(3.0f, H / 300.0f);
+    // The bar sits one bar width in from the box's left edge, clear of the
+    // rounded corner and well before the text.
+    const RectF bar{box.x + bar_width, box.y + 0.2f * h, bar_width, 0.6f * h};
+    if (theatre) {
+      overlay.round_rect(box, 0.3f * h, scale_alpha(0xFF201848, o * 240.0f / 255.0f));
+      overlay.round_rect_outline(box, 0.3f * h, std::max(1.0f, H / 600.0f), scale_alpha(kMenuGold, o));
+      overlay.round_rect(bar, 2, scale_alpha(kMenuGold, o));
+    } else {
+      overlay.round_rect(box, 0.3f * h, scale_alpha(0xFF181C26, o * 240.0f / 255.0f));
+      overlay.round_rect(bar, 2, scale_alpha(accent, o));
+    }
+    overlay.text(style, box.x + 0.025f * H, box.y + 0.17f * h, notice.text, scale_alpha(0xFFFFFFFF, o));
+  }
+}

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "ui/menu_layout.h"
+
+namespace {
+
+TEST(MenuLayout, PanelSizeFollowsTheNarrowerLimit) {
+  struct Case {
+    float w, h;
+    bool wide;
+    float panel_width;
+  };
+  const Case cases[] = {
+      {1280, 720, false, 793.6f},  // 0.62 W is narrower than 1.15 H
+      {1280, 720, true, 998.4f},   // 0.78 W
+      {1920, 720, false, 828.0f},  // 1.15 H
+      {1920, 720, true, 1044.0f},  // 1.45 H
+      {640, 480, false, 396.8f},
+  };
+  for (const Case& c : cases) {
+    const MenuFrame f = menu_frame(c.w, c.h, c.wide);
+    EXPECT_NEAR(f.panel.w, c.panel_width, 0.01f) << c.w << "x" << c.h;
+    EXPECT_NEAR(f.panel.h, 0.84f * c.h, 0.01f);
+    EXPECT_NEAR(f.panel.x, (c.w - c.panel_width) / 2, 0.01f);
+    EXPECT_NEAR(f.panel.y, 0.08f * c.h, 0.01f);
+    EXPECT_NEAR(f.pad, 0.035f * c.h, 0.001f);
+    EXPECT_NEAR(f.text_x, f.panel.x + f.pad, 0.001f);
+    EXPECT_NEAR(f.text_right, f.panel.x + f.panel.w - f.pad, 0.001f);
+  }
+}
+
+TEST(MenuLayout, ListGeometryFromTheHeading) {
+  // 1000 x 600: panel y 48, p 21; line heights 20, 28, 40.
+  const MenuFrame f = menu_frame(1000, 600, false);
+  const MenuTextHeights text{20, 28, 40};
+  struct Case {
+    MenuHeading heading;
+    float top;
+  };
+  const float base = 48 + 0.8f * 21 + 40 + 0.35f * 21 + 0.45f * 21;
+  const Case cases[] = {
+      {{false, false, true}, base},
+      {{true, false, true}, base + 24},       // breadcrumb: 1.2 h0 in Theatre
+      {{true, false, false}, base + 20},      // 1.0 h0 in Classic
+      {{true, true, false}, base + 20 + 20},  // and the subtitle's h0
+  };
+  for (const Case& c : cases) {
+    const MenuListGeometry g = menu_list_geometry(f, 600, text, c.heading);
+    EXPECT_NEAR(g.top, c.top, 0.01f);
+    EXPECT_NEAR(g.footer_y, 48 + 504 - 64, 0.01f);
+    EXPECT_NEAR(g.bottom, 48 + 504 - 64 - 10.5f, 0.01f);
+    EXPECT_NEAR(g.row_height, 36.96f, 0.01f);
+    EXPECT_EQ(g.visible, int((g.bottom - g.top) / g.row_height));
+  }
+  // A list with no room still shows one row.
+  const MenuListGeometry tiny = menu_list_geometry(menu_frame(100, 60, false), 60, {20, 28, 40}, {});
+  EXPECT_EQ(tiny.visible, 1);
+}
+
+TEST(MenuLayout, ScrollTargetKeepsTheSelectionInView) {
+  struct Case {
+    float scroll;
+    int selected, last_selectable, rows, visible;
+    float target;
+  };
+  const Case cases[] = {
+      {0, 1, 19, 20, 8, 0},                            // near the top: no scroll
+      {0, 6, 19, 20, 8, 0},                            // one row of margin at the bottom: 6 <= 0 + 8 - 2
+      {0, 7, 19, 20, 8, 1},                            // the margin pushes the view
+      {5, 5, 19, 20, 8, 4},                            // one row above stays in view
+      {5, 0, 19, 20, 8, 0},   {0, 18, 19, 20, 8, 12},  // clamped to rows - visible
+      {0, 19, 19, 20, 8, 12}, {0, 10, 10, 14, 8, 6},   // the last selectable row pulls the rows after it in
+      {3, -1, -1, 20, 8, 0},                           // nothing selected
+      {9, 3, 5, 5, 8, 0},                              // everything fits
+      {0, 4, 9, 10, 1, 4},                             // one visible row: the selection itself
+      {0, 4, 9, 10, 2, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(menu_scroll_target(c.scroll, c.selected, c.last_selectable, c.rows, c.visible), c.target)
+        << "selected " << c.selected << " visible " << c.visible;
+  }
+}
+
+TEST(MenuLayout, ScrollGlidesThenSnaps) {
+  float scroll = 0;
+  scroll = menu_scroll_step(scroll, 10);
+  EXPECT_FLOAT_EQ(scroll, 3.5f);
+  int frames = 1;
+  while (scroll != 10 && frames < 100) {
+    scroll = menu_scroll_step(scroll, 10);
+    ++frames;
+  }
+  EXPECT_EQ(scroll, 10);
+  EXPECT_LT(frames, 20);
+  EXPECT_FLOAT_EQ(menu_scroll_clamp(-2, 20, 8), 0);
+  EXPECT_FLOAT_EQ(menu_scroll_clamp(30, 20, 8), 12);
+  EXPECT_FLOAT_EQ(menu_scroll_clamp(3, 5, 8), 0);
+}
+
+TEST(MenuLayout, NoticeBoxes) {
+  // 800 x 600, text 100 wide, line height 20: h = 30, box width 130.
+  struct Case {
+    int index, count;
+    bool menu_layout;
+    RectF box;
+  };
+  const Case cases[] = {
+      {2, 3, true, {335, 564, 130, 30}},  // newest at the bottom
+      {1, 3, true, {335, 564 - 34.5f, 130, 30}}, {0, 3, true, {335, 564 - 69, 130, 30}},
+      {0, 2, false, {646, 36, 130, 30}},  // oldest at the top, right edge 0.04 H in
+      {1, 2, false, {646, 36 + 34.5f, 130, 30}},
+  };
+  for (const Case& c : cases) {
+    const RectF b = notice_box(800, 600, 100, 20, c.index, c.count, c.menu_layout);
+    EXPECT_NEAR(b.x, c.box.x, 0.01f) << c.index;
+    EXPECT_NEAR(b.y, c.box.y, 0.01f) << c.index;
+    EXPECT_NEAR(b.w, c.box.w, 0.01f);
+    EXPECT_NEAR(b.h, c.box.h, 0.01f);
+  }
+  EXPECT_NEAR(800 - (646 + 130), 0.04f * 600, 0.01f);
+}
+
+}  // namespace
