@@ -64,32 +64,43 @@ void M68k::take_interrupt(int level) {
   slice_cycles += 44;
 }
 
+M68K_INLINE void M68k::execute_next() {
+  hook_done_pc_ = 0xFFFFFFFF;
+  instruction_pc = pc;
+  uint32_t opcode = read16(*this, pc);
+  pc += 2;
+  dispatch_table[opcode](*this, opcode);
+}
+
+bool M68k::trace_ends_slice() {
+  trace(trace_user, pc);
+  return slice_cycles >= slice_target;
+}
+
 int M68k::run(int cycles) {
   if (cycles <= 0) return 0;
   slice_target = cycles;
   slice_cycles = 0;
+  // The last slice ended right after a hook that left the PC alone: the
+  // instruction it guards runs first, before any interrupt, exactly as if the
+  // slice had not ended in between. Only the start of a slice can find it so.
+  if (pc == hook_done_pc_ && !stopped && !(trace && trace_ends_slice())) execute_next();
   while (slice_cycles < slice_target) {
+    if (interrupt_level > ((sr_system >> 8) & 7)) take_interrupt(interrupt_level);
+    if (stopped) {
+      if (slice_cycles < slice_target) slice_cycles = slice_target;
+      break;
+    }
     bool hook_ran = false;
-    // The last slice ended right after a hook that left the PC alone: the
-    // instruction it guards runs now, before any interrupt, exactly as if the
-    // slice had not ended in between.
-    const bool guarded_instruction_next = pc == hook_done_pc_ && !stopped;
-    if (!guarded_instruction_next) {
-      if (interrupt_level > ((sr_system >> 8) & 7)) take_interrupt(interrupt_level);
-      if (stopped) {
-        if (slice_cycles < slice_target) slice_cycles = slice_target;
+    if (hooks_present && *hooks_present && exec_hook && hook_wanted(pc) && pc != hook_done_pc_) {
+      uint32_t before = pc;
+      exec_hook(exec_hook_user, pc);
+      if (pc != before) continue;  // redirected: the old instruction does not run
+      if (slice_cycles >= slice_target) {
+        hook_done_pc_ = pc;
         break;
       }
-      if (hooks_present && *hooks_present && exec_hook && hook_wanted(pc)) {
-        uint32_t before = pc;
-        exec_hook(exec_hook_user, pc);
-        if (pc != before) continue;  // redirected: the old instruction does not run
-        if (slice_cycles >= slice_target) {
-          hook_done_pc_ = pc;
-          break;
-        }
-        hook_ran = true;
-      }
+      hook_ran = true;
     }
     if (trace) {
       trace(trace_user, pc);
@@ -98,11 +109,7 @@ int M68k::run(int cycles) {
         break;
       }
     }
-    hook_done_pc_ = 0xFFFFFFFF;
-    instruction_pc = pc;
-    uint32_t opcode = read16(*this, pc);
-    pc += 2;
-    dispatch_table[opcode](*this, opcode);
+    execute_next();
   }
   total_cycles += uint32_t(slice_cycles);
   return slice_cycles;

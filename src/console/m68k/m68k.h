@@ -90,6 +90,10 @@ class M68k {
 
  private:
   void take_interrupt(int level);
+  // Fetches and runs the instruction at the PC.
+  void execute_next();
+  // Calls the trace callback; true if it ended the slice.
+  bool trace_ends_slice();
   bool hook_wanted(uint32_t address) const {
     uint32_t word = (address >> 1) & 0x7FFFFF;
     return (hook_bitmap[word >> 3] >> (word & 7)) & 1;
