@@ -107,7 +107,9 @@ void MenuRowPainter::draw(const MenuItem& item, float top, bool selected) const 
       disabled ? palette.label_disabled : (selected ? palette.label_selected : palette.label);
   const bool shared_scale = item.kind == Kind::Info && !item.value_text;
   const float label_scale = shared_scale ? info_scale : 1.0f;
-  overlay.text(1, label_x, text_top, item.label, label_colour, kAlignLeft, label_scale);
+  // A shrunk line stays centred in its row rather than hanging from the top.
+  const float label_top = top + (h - text.h1 * label_scale) / 2;
+  overlay.text(1, label_x, label_top, item.label, label_colour, kAlignLeft, label_scale);
   const float label_end = label_x + overlay.text_width(1, item.label, label_scale);
 
   const uint32_t value_colour_now = value_colour(selected, disabled);

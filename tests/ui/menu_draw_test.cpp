@@ -264,3 +264,45 @@ TEST(MenuDraw, GameLayoutNoticesStackFromTheTopRight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuDraw, WidePageWhileCapturingAt720p) {
+  REQUIRE_GL_CONTEXT();
+  for (int style : {0, 1}) {
+    OverlayRig rig;
+    ASSERT_TRUE(rig.start(1280, 720));
+    rig.overlay->set_menu_style(style);
+    Menu menu;
+    menu.menu_style = style;
+    menu.accent = kAccent;
+    MenuPage page;
+    page.title = "Controls - Player 1";
+    page.wide = true;
+    page.items.push_back(MenuItem::make_header("Keyboard"));
+    for (const char* label : {"Up", "Down", "Left", "Right"}) {
+      MenuItem key;
+      key.kind = MenuItem::Kind::KeyBind;
+      key.label = label;
+      key.value_text = [label] { return std::string(label); };
+      key.help = "Press Enter, then the new key (a key already in use swaps). Esc cancels.";
+      page.items.push_back(key);
+    }
+    page.items.push_back(MenuItem::make_info(
+        "A very long line of information that has to shrink so that it fits inside the panel's text width, "
+        "together with every other such line on the page"));
+    menu.open(page);
+    UiInput confirm;
+    confirm.confirm = true;
+    menu.update(confirm);
+    ASSERT_TRUE(menu.capturing);
+    menu.draw(*rig.overlay, 1280, 720, 0.5);
+    rig.finish();
+    dump_picture(style == 0 ? "menu_wide_theatre" : "menu_wide_classic", rig.pixels, 1280, 720);
+    EXPECT_NEAR(menu.panel_rect.w, 998.4f, 0.01f);  // 0.78 W
+    EXPECT_NEAR(menu.panel_rect.x, 140.8f, 0.01f);
+    expect_no_gl_error();
+  }
+}
+
+}  // namespace

@@ -198,23 +198,32 @@ TEST(MenuStack, CallbacksMayReplaceThePageThatHoldsThem) {
   Menu menu;
   int ticks = 0;
   MenuPage page;
-  page.items.push_back(MenuItem::make_action("Replace", [&menu] {
+  std::string seen;
+  const std::string after = "the action's own capture, read after its page is gone";
+  page.items.push_back(MenuItem::make_action("Replace", [&menu, &seen, after] {
     MenuPage next;
     next.title = "next";
     next.items.push_back(MenuItem::make_action("Close", [&menu] { menu.close(); }));
     menu.open(next);
+    seen = after;
   }));
   page.items.push_back(MenuItem::make_toggle(
-      "Rebuild", [] { return false; }, [&menu](bool) { menu.pages.back().items.clear(); }));
+      "Rebuild", [] { return false; },
+      [&menu](bool) {
+        menu.pages.back().items = std::vector<MenuItem>{};  // frees the rows' storage
+        menu.pages.back().title = "rebuilt";
+      }));
   menu.open(page);
   run_ticks(menu, "C");
   ASSERT_EQ(menu.pages.back().title, "next");
+  EXPECT_EQ(seen, after);
   run_ticks(menu, "C");
   EXPECT_FALSE(menu.is_open());
 
   menu.open(page);
   run_ticks(menu, "D R");
   EXPECT_TRUE(menu.pages.back().items.empty());
+  EXPECT_EQ(menu.pages.back().title, "rebuilt");
   run_ticks(menu, "D");
   EXPECT_EQ(menu.pages.back().selected, -1);
 
