@@ -37,6 +37,11 @@ constexpr float kCaptureDelayTicks = 2;
 
 class Menu {
  public:
+  Menu() = default;
+  // Dialog rows call back into the menu that made them, so a menu stays put.
+  Menu(const Menu&) = delete;
+  Menu& operator=(const Menu&) = delete;
+
   uint32_t accent = kDefaultAccent;
   std::string hint = kMenuHint;
   int menu_style = kMenuStyleTheatre;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "ui/menu.h"
@@ -36,7 +37,7 @@ void draw_title(Overlay& overlay, const MenuPalette& palette, const std::string&
   const float k = std::max(1.5f, window_height / 400.0f);
   overlay.text(2, x + 1.2f * k, y + 2 * k, title, 0xA0000000, kAlignLeft, scale);
   for (int step = 0; step < 8; ++step) {
-    const double angle = step * M_PI / 4;
+    const double angle = step * std::numbers::pi / 4;
     overlay.text(2, x + k * float(std::cos(angle)), y + k * float(std::sin(angle)), title, 0xFF160E30,
                  kAlignLeft, scale);
   }
