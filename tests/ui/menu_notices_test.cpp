@@ -6,7 +6,13 @@ namespace {
 
 TEST(MenuNotices, AtMostFourTheOldestLeaves) {
   Menu menu;
-  for (int i = 1; i <= 5; ++i) menu.notify("n" + std::to_string(i), 3.0f);
+  for (int i = 1; i <= 5; ++i) {
+    // Appended rather than concatenated: GCC 12 at -O2 warns wrongly about
+    // `const char*` + `std::string`.
+    std::string text = "n";
+    text += std::to_string(i);
+    menu.notify(text, 3.0f);
+  }
   ASSERT_EQ(menu.notices.size(), 4u);
   EXPECT_EQ(menu.notices.front().text, "n2");
   EXPECT_EQ(menu.notices.back().text, "n5");
