@@ -2,6 +2,7 @@
 // clocks fall on every third sample, counter 1, 2, 3, ...
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "console/sound/ym2612.h"
@@ -151,3 +152,22 @@ TEST(Ym2612Envelope, SsgInversionShowsInTheOutputAndOnKeyOff) {
   EXPECT_EQ(op.env_state, kEnvOff);
   EXPECT_EQ(op.attenuation, 1023);
 }
+
+namespace {
+
+// A restored record can hold any attenuation; releasing an inverted SSG-EG
+// note must stay within the 10-bit range instead of overflowing.
+TEST(Ym2612Envelope, KeyOffOfAnInvertedNoteToleratesAnyStoredAttenuation) {
+  for (const int32_t stored : {INT32_MIN, -1, 0, 100, 1023, INT32_MAX}) {
+    YmOperator op{};
+    op.attenuation = stored;
+    op.env_state = 3;      // decay
+    op.ssg_mode = 8;       // SSG-EG on, not alternating
+    op.ssg_inversion = 4;  // output currently inverted
+    ym_key_off(op);
+    EXPECT_GE(op.attenuation, 0) << stored;
+    EXPECT_LE(op.attenuation, 1023) << stored;
+  }
+}
+
+}  // namespace

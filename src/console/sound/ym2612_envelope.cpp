@@ -53,7 +53,11 @@ void ym_key_off(YmOperator& op) {
   if (op.env_state <= kEnvRelease) return;
   op.env_state = kEnvRelease;
   if (!ssg_enabled(op)) return;
-  if (ssg_inverted(op)) op.attenuation = (-op.attenuation - kSsgThreshold) & 0x3FF;
+  if (ssg_inverted(op)) {
+    // A restored record may hold any value; negate only the 10-bit range.
+    const int attenuation = std::clamp(static_cast<int>(op.attenuation), 0, kMaxAttenuation);
+    op.attenuation = (-attenuation - kSsgThreshold) & 0x3FF;
+  }
   if (op.attenuation >= kSsgThreshold) {
     op.attenuation = kMaxAttenuation;
     op.env_state = kEnvOff;
