@@ -6,6 +6,7 @@
 #include "app/system_libraries.h"
 #include "platform/clock.h"
 #include "settings/file_io.h"
+#include "settings/paths.h"
 #include "settings/rom_folders.h"
 #include "settings/settings_file.h"
 
@@ -69,8 +70,11 @@ bool App::startup(const std::vector<std::string>& args, int* exit_code) {
     return false;
   }
   keep_system_libraries_loaded();
-  // Text (fonts and the atlas) plugs in here once it exists; until then
-  // nothing draws text.
+  if (!overlay_.init()) std::fprintf(stderr, "video: the overlay could not be initialised\n");
+  // Without fonts the program runs on; menus then show their panels without text.
+  if (!overlay_.init_text(program_folder())) {
+    std::fprintf(stderr, "video: DirectWrite unavailable, text disabled\n");
+  }
 
   audio_.startup();
   input_.set_autotest(autotest_ != nullptr);
@@ -135,6 +139,7 @@ void App::shutdown() {
   slots_.release_previews();
   input_.shutdown();
   audio_.shutdown();
+  overlay_.shutdown();
   renderer_.shutdown();
   window_.destroy();
 }
@@ -215,8 +220,9 @@ void App::apply_settings() {
   vsync_effective_ = autotest_ != nullptr || mode != platform::SwapMode::kOff;
   vsync_probe_passes_ = 0;
   vsync_probe_seconds_ = 0.0;
-  // Menu style, text atlas, launcher pictures and slang presets follow the
-  // settings here once they exist.
+  menu_.menu_style = settings_.menu_style;
+  overlay_.set_menu_style(settings_.menu_style);
+  // Launcher pictures and slang presets follow the settings here once they exist.
   if (session_) session_->apply_settings(settings_);
   for (int i = 0; i < GameSlots::kCount; ++i) {
     if (slots_[i].preview) slots_[i].preview->apply_settings(GameSlots::preview_settings(settings_));
@@ -232,14 +238,11 @@ void App::release_session() {
   rom_module_.reset();
   current_game_ = -1;
   mode_ = 0;
+  // Pages built for that game call into it; none may outlive it.
+  menu_.close();
 }
 
-void App::notify(const std::string& text, double seconds) {
-  // Notices are drawn by the menus once they exist; until then they go to
-  // the terminal so that nobody is left guessing.
-  (void)seconds;
-  std::fprintf(stderr, "%s\n", text.c_str());
-}
+void App::notify(const std::string& text, double seconds) { menu_.notify(text, float(seconds)); }
 
 void App::start_game(int slot, int variant) {
   if (slot < 0 || slot >= GameSlots::kCount || !slots_[slot].module) return;

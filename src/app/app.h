@@ -18,6 +18,8 @@
 #include "session/session.h"
 #include "settings/settings.h"
 #include "tools/autotest_runner.h"
+#include "ui/menu.h"
+#include "video/overlay.h"
 #include "video/renderer.h"
 #include "video/window_events.h"
 #include "video/window_main.h"
@@ -48,6 +50,8 @@ class App final : public AutotestHost {
   void take_screenshot();
   void quick_save();
   void quick_load();
+  // The in-game menu over the running game; nothing without a session.
+  void open_pause_menu();
 
   // What the sound queue held at each tick's trim while a game or preview
   // produced sound, and the most it held right after a submit.
@@ -81,7 +85,7 @@ class App final : public AutotestHost {
   void pump_window_events();
   void handle_window_response(const WindowResponse& response);
   bool game_running() const { return mode_ == 1 && session_ != nullptr; }
-  bool menu_open() const { return false; }  // until the menus exist
+  bool menu_open() const { return menu_.is_open(); }
   bool loop_paces_itself() const;
   void observe_vsync(double pass_seconds);
 
@@ -99,21 +103,35 @@ class App final : public AutotestHost {
   void notify(const std::string& text, double seconds);
   void release_session();
 
+  // The pause menu's ways out and what closing it over a game means.
+  void reset_running_game();
+  void return_to_launcher();
+  bool slot_file_readable(int slot) const;
+  // Menus, notices, the rewind/fast-forward label and the fps line.
+  void draw_menus_and_notices(double dt);
+  void draw_labels();
+  void draw_fps_line();
+  uint32_t accent_colour() const;
+  // The soundtrack pack a restart of the running game would use, and the one
+  // it uses now (both empty while packs are not looked up).
+  std::string wanted_soundtrack_name() const { return {}; }
+  std::string soundtrack_in_use() const { return {}; }
+
   // Seams for subsystems that plug into the tick once they exist; each does
   // nothing until then.
   void poll_release_check_seam() {}
   void update_launcher_seam(double dt) { (void)dt; }
-  void draw_menus_and_notices_seam(double dt) { (void)dt; }
   void draw_achievement_popups_seam() {}
-  void draw_labels_seam() {}
   void capture_frame_seam() {}
-  void open_pause_menu_seam() {}
   void load_achievements_seam() {}
   void find_soundtrack_packs_seam() {}
 
   // Window and devices
   MainWindow window_;
   Renderer renderer_;
+  // Declared after the renderer so that it goes first: it draws into the
+  // renderer's frame and holds GL objects of its context.
+  Overlay overlay_{renderer_};
   Audio audio_;
   Input input_;
   PointerState pointer_;
@@ -133,6 +151,9 @@ class App final : public AutotestHost {
   int selected_card_ = 0;
   int save_slot_ = 1;  // quick save and quick load, 1..5
   bool wait_for_release_ = false;
+  Menu menu_;
+  // The music player is not built yet; while closed it changes nothing.
+  bool music_player_open_ = false;
 
   // Pacing and presentation
   double total_time_ = 0.0;

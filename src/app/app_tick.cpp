@@ -43,12 +43,13 @@ void App::tick(double dt) {
   tick_counter_ += 1;
 
   input_.begin_tick(platform::monotonic_milliseconds());
-  // The launcher and the menus read this snapshot once they exist.
   const UiInput ui = input_.build_ui_input(dt, UiMouseRoute{mode_ == 0, menu_open()});
 
+  menu_.hint = kMenuHint;
+
   if (input_.key_pressed(kVkF11)) set_fullscreen(!window_.fullscreen_now());
-  // Once menus exist, a menu waiting for a key to bind takes this press instead.
-  if (input_.hotkey_pressed(kHotkeyScreenshot)) take_screenshot();
+  // A menu waiting for a key to bind takes this press instead.
+  if (!menu_.capturing && input_.hotkey_pressed(kHotkeyScreenshot)) take_screenshot();
 
   decide_rewind_and_fast_forward(dt);
 
@@ -78,7 +79,7 @@ void App::tick(double dt) {
   if (game_running()) {
     if (!menu_open()) {
       if (ui.escape) {
-        open_pause_menu_seam();
+        open_pause_menu();
       } else {
         if (input_.hotkey_pressed(kHotkeyQuickSave)) quick_save();
         if (input_.hotkey_pressed(kHotkeyQuickLoad)) quick_load();
@@ -89,9 +90,18 @@ void App::tick(double dt) {
       } else {
         run_game_frames(decision.frames, trim);
       }
+    } else {
+      // The game stands still while a page is open; closing the last page
+      // must not hand the key that closed it to the game.
+      menu_.update(ui);
+      if (!menu_open()) wait_for_release_ = true;
     }
   } else {
-    if (!menu_open()) update_launcher_seam(dt);
+    if (!menu_open()) {
+      update_launcher_seam(dt);
+    } else {
+      menu_.update(ui);
+    }
     run_launcher_frames(decision.frames, trim);
   }
 
@@ -168,7 +178,11 @@ void App::draw_empty_picture() {
 }
 
 void App::draw(double dt) {
-  renderer_.begin_frame();
+  // The renderer re-creates a lost device by itself when a frame begins;
+  // the overlay's GL objects then have to be made again as well.
+  const bool was_ready = renderer_.ready();
+  overlay_.begin_frame();
+  if (!was_ready && renderer_.ready()) overlay_.recreate();
   if (!renderer_.frame_open()) return;
   const RectF whole{0, 0, float(renderer_.width()), float(renderer_.height())};
 
@@ -177,10 +191,11 @@ void App::draw(double dt) {
   } else {
     draw_empty_picture();  // the launcher draws its cards here once it exists
   }
-  draw_menus_and_notices_seam(dt);
+  draw_menus_and_notices(dt);
   draw_achievement_popups_seam();
-  draw_labels_seam();
+  draw_labels();
   count_fps(dt);
+  draw_fps_line();
 
   if (black_now_ && renderer_.width() > 0 && renderer_.height() > 0) {
     renderer_.upload(kFillSlot, &kOpaqueBlack, 1, 1);
@@ -203,7 +218,6 @@ void App::count_fps(double dt) {
     fps_frames_mark_ = emulated_frames_;
     fps_elapsed_ = 0.0;
   }
-  // The line "game %.1f fps  •  display %.0f" is drawn here once text exists.
 }
 
 void App::write_pending_shot() {

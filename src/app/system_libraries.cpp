@@ -26,6 +26,7 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libdbus\n"
          "leak:libX11\n"
          "leak:libasound\n"
-         "leak:libSDL2\n";
+         "leak:libSDL2\n"
+         "leak:libfontconfig\n";
 }
 #endif
