@@ -96,8 +96,8 @@ MenuPage build_pause_menu(Menu& menu, const PauseGameInfo& game, const PauseMenu
 
   rows.push_back(MenuItem::make_header("Game"));
   if (game.has_levels) {
-    rows.push_back(
-        MenuItem::make_action("Level Select", call_if_present(hooks.level_select), "Jump straight to any level."));
+    rows.push_back(MenuItem::make_action("Level Select", call_if_present(hooks.level_select),
+                                         "Jump straight to any level."));
     lock_while_achievements_on(rows.back(), hooks.achievements_on);
   }
   if (game.has_cheats) {
@@ -110,8 +110,8 @@ MenuPage build_pause_menu(Menu& menu, const PauseGameInfo& game, const PauseMenu
   if (game.has_sound_test) {
     rows.push_back(MenuItem::make_action("Sound Test", call_if_present(hooks.sound_test),
                                          "Play any music track or sound effect from the game."));
-    rows.push_back(
-        MenuItem::make_action("Music Player", call_if_present(hooks.music_player), "Listen to the soundtrack."));
+    rows.push_back(MenuItem::make_action("Music Player", call_if_present(hooks.music_player),
+                                         "Listen to the soundtrack."));
   }
   if (game.two_players) {
     rows.push_back(MenuItem::make_action("Player 2 Controls", call_if_present(hooks.player2_controls),
