@@ -89,6 +89,7 @@ bool App::startup(const std::vector<std::string>& args, int* exit_code) {
 
   const int last = slots_.find(settings_.last_game);
   if (last >= 0) selected_card_ = last;
+  launcher_.focus(selected_card_);
 
   if (!line.game_id.empty()) {
     const int slot = slots_.find(line.game_id);

@@ -18,6 +18,8 @@
 #include "session/session.h"
 #include "settings/settings.h"
 #include "tools/autotest_runner.h"
+#include "ui/launcher.h"
+#include "ui/launcher_pictures.h"
 #include "ui/menu.h"
 #include "video/overlay.h"
 #include "video/renderer.h"
@@ -120,11 +122,15 @@ class App final : public AutotestHost {
   // Seams for subsystems that plug into the tick once they exist; each does
   // nothing until then.
   void poll_release_check_seam() {}
-  void update_launcher_seam(double dt) { (void)dt; }
   void draw_achievement_popups_seam() {}
   void capture_frame_seam() {}
   void load_achievements_seam() {}
   void find_soundtrack_packs_seam() {}
+
+  // The launcher: its input and actions, its pictures and its drawing.
+  void update_launcher(const UiInput& input, double dt);
+  void draw_launcher();
+  void load_launcher_pictures();
 
   // Window and devices
   MainWindow window_;
@@ -149,6 +155,8 @@ class App final : public AutotestHost {
   int current_game_ = -1;
   std::unique_ptr<Session> session_;
   int selected_card_ = 0;
+  Launcher launcher_;
+  LauncherPictures launcher_pictures_;
   int save_slot_ = 1;  // quick save and quick load, 1..5
   bool wait_for_release_ = false;
   Menu menu_;

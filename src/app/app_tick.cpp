@@ -98,7 +98,7 @@ void App::tick(double dt) {
     }
   } else {
     if (!menu_open()) {
-      update_launcher_seam(dt);
+      update_launcher(ui, dt);
     } else {
       menu_.update(ui);
     }
@@ -189,7 +189,7 @@ void App::draw(double dt) {
   if (game_running()) {
     renderer_.draw_session(0, *session_, whole, 1.0f, 0.0f, hfr_phase_);
   } else {
-    draw_empty_picture();  // the launcher draws its cards here once it exists
+    draw_launcher();
   }
   draw_menus_and_notices(dt);
   draw_achievement_popups_seam();

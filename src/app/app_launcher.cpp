@@ -1,0 +1,76 @@
+// The launcher's place in the App: its input turned into actions, the cover
+// and background pictures kept in line with the settings (a card showing its
+// cover runs no preview), and the drawing with live previews.
+
+#include <array>
+
+#include "app/app.h"
+#include "settings/paths.h"
+#include "ui/launcher_draw.h"
+
+namespace {
+
+constexpr const char* kCoversFolder = "covers";
+
+}  // namespace
+
+void App::load_launcher_pictures() {
+  std::array<std::string, GameSlots::kCount> ids;
+  for (int i = 0; i < GameSlots::kCount; ++i) ids[size_t(i)] = slots_[i].module ? slots_[i].module->id() : "";
+  if (launcher_pictures_.load(false, settings_.covers, settings_.background, join(data_folder(), kCoversFolder), ids)) {
+    slots_.update_previews(settings_);
+  }
+  for (int i = 0; i < GameSlots::kCount; ++i) {
+    if (settings_.covers && launcher_pictures_.cover[size_t(i)].loaded()) slots_[i].preview.reset();
+  }
+}
+
+void App::update_launcher(const UiInput& input, double dt) {
+  std::array<bool, GameSlots::kCount> found = {};
+  for (int i = 0; i < GameSlots::kCount; ++i) found[size_t(i)] = slots_.found_candidates(i) > 0;
+  const LauncherAction action = launcher_.update(input, float(dt), found);
+  selected_card_ = launcher_.selected_card;
+  using Kind = LauncherAction::Kind;
+  switch (action.kind) {
+    case Kind::StartGame:
+      start_game(action.slot, -1);
+      break;
+    case Kind::Quit:
+      running_ = false;
+      break;
+    case Kind::ConfirmQuit:
+      menu_.confirm("Quit?", [this] { running_ = false; }, "", false);
+      break;
+    case Kind::Notice:
+      notify(action.text, kLauncherNoticeSeconds);
+      break;
+    default:
+      // The option, achievement and credit pages, the music player and the
+      // release page plug in here once they exist.
+      break;
+  }
+}
+
+void App::draw_launcher() {
+  load_launcher_pictures();
+  LauncherScene scene;
+  scene.width = renderer_.width();
+  scene.height = renderer_.height();
+  scene.menu_style = settings_.menu_style;
+  scene.covers = settings_.covers;
+  scene.background = settings_.background;
+  scene.cover_fill = settings_.cover_fill;
+  scene.notice_level = menu_.notice_level();
+  scene.time = total_time_;
+  for (int i = 0; i < GameSlots::kCount; ++i) {
+    const GameSlot& slot = slots_[i];
+    if (!slot.module) continue;
+    scene.cards[size_t(i)] = make_launcher_card(*slot.module, slot.candidates, slot.chosen);
+    scene.has_preview[size_t(i)] = slot.preview != nullptr;
+  }
+  scene.draw_preview = [this](int slot, RectF area) {
+    Session* preview = slots_[slot].preview.get();
+    if (preview) renderer_.draw_session(slot + 1, *preview, area);
+  };
+  ::draw_launcher(overlay_, launcher_, launcher_pictures_, scene);
+}
