@@ -17,7 +17,8 @@ constexpr const char* kCoversFolder = "covers";
 void App::load_launcher_pictures() {
   std::array<std::string, GameSlots::kCount> ids;
   for (int i = 0; i < GameSlots::kCount; ++i) ids[size_t(i)] = slots_[i].module ? slots_[i].module->id() : "";
-  if (launcher_pictures_.load(false, settings_.covers, settings_.background, join(data_folder(), kCoversFolder), ids)) {
+  if (launcher_pictures_.load(false, settings_.covers, settings_.background,
+                              join(data_folder(), kCoversFolder), ids)) {
     slots_.update_previews(settings_);
   }
   for (int i = 0; i < GameSlots::kCount; ++i) {
@@ -39,7 +40,8 @@ void App::update_launcher(const UiInput& input, double dt) {
       running_ = false;
       break;
     case Kind::ConfirmQuit:
-      menu_.confirm("Quit?", [this] { running_ = false; }, "", false);
+      menu_.confirm(
+          "Quit?", [this] { running_ = false; }, "", false);
       break;
     case Kind::Notice:
       notify(action.text, kLauncherNoticeSeconds);
