@@ -1,23 +1,30 @@
 #include "games/gloamhold.h"
 
 #include "console/megadrive.h"
+#include "games/gloamhold_cheats.h"
 #include "games/unpatched_game.h"
 
 std::string Gloamhold::starring() const { return "Starring Tobin Quill"; }
 std::string Gloamhold::year() const { return "1991"; }
 
-// With no cheats, fixes or widescreen patches to put in, configuring the game
-// means running the ROM as supplied.
-void Gloamhold::apply_config(MegaDrive& md, const GameConfig&) const { apply_unpatched_config(md); }
-bool Gloamhold::can_apply_now(const MegaDrive& md, const GameConfig&) const {
-  return unpatched_config_safe(md);
+void Gloamhold::apply_config(MegaDrive& md, const GameConfig& cfg) const {
+  apply_module_patches(md, gloamhold_cheat_patches(cfg));
 }
-void Gloamhold::before_frame(MegaDrive&, const GameConfig&) const {}
+bool Gloamhold::can_apply_now(const MegaDrive& md, const GameConfig& cfg) const {
+  return module_patches_safe(md, gloamhold_cheat_patches(cfg));
+}
+void Gloamhold::before_frame(MegaDrive& md, const GameConfig& cfg) const { gloamhold_ram_cheats(md, cfg); }
 void Gloamhold::after_frame(MegaDrive&, const GameConfig&, WideView&) const {}
 
-std::vector<CheatDef> Gloamhold::cheats() const { return {}; }
-std::vector<LevelEntry> Gloamhold::levels() const { return {}; }
-bool Gloamhold::start_level(MegaDrive&, const GameConfig&, int, int) const { return false; }
+std::vector<CheatDef> Gloamhold::cheats() const { return gloamhold_cheat_defs(); }
+std::vector<LevelEntry> Gloamhold::levels() const { return gloamhold_level_entries(); }
+
+bool Gloamhold::start_level(MegaDrive& md, const GameConfig& cfg, int index, int) const {
+  if (index < 0 || size_t(index) >= gloamhold_level_count()) return false;
+  md.reset();
+  apply_config(md, cfg);
+  return gloamhold_start_level(md, index);
+}
 
 std::vector<JukeboxTrack> Gloamhold::tracks() const { return {}; }
 void Gloamhold::jukebox_boot(MegaDrive& md) const { md.reset(); }

@@ -1,6 +1,7 @@
 #include "games/plunderwing.h"
 
 #include "console/megadrive.h"
+#include "games/plunderwing_cheats.h"
 #include "games/plunderwing_revision.h"
 #include "games/unpatched_game.h"
 
@@ -18,18 +19,26 @@ std::string Plunderwing::save_key(const MegaDrive& md) const {
   return plunderwing_is_rev01(md.rom) ? "plw_r01" : "plw";
 }
 
-// With no cheats, fixes or widescreen patches to put in, configuring the game
-// means running the ROM as supplied.
-void Plunderwing::apply_config(MegaDrive& md, const GameConfig&) const { apply_unpatched_config(md); }
-bool Plunderwing::can_apply_now(const MegaDrive& md, const GameConfig&) const {
-  return unpatched_config_safe(md);
+void Plunderwing::apply_config(MegaDrive& md, const GameConfig& cfg) const {
+  apply_module_patches(md, plunderwing_cheat_patches(cfg, plunderwing_is_rev01(md.rom)));
 }
-void Plunderwing::before_frame(MegaDrive&, const GameConfig&) const {}
+bool Plunderwing::can_apply_now(const MegaDrive& md, const GameConfig& cfg) const {
+  return module_patches_safe(md, plunderwing_cheat_patches(cfg, plunderwing_is_rev01(md.rom)));
+}
+void Plunderwing::before_frame(MegaDrive& md, const GameConfig& cfg) const {
+  plunderwing_ram_cheats(md, cfg);
+}
 void Plunderwing::after_frame(MegaDrive&, const GameConfig&, WideView&) const {}
 
-std::vector<CheatDef> Plunderwing::cheats() const { return {}; }
-std::vector<LevelEntry> Plunderwing::levels() const { return {}; }
-bool Plunderwing::start_level(MegaDrive&, const GameConfig&, int, int) const { return false; }
+std::vector<CheatDef> Plunderwing::cheats() const { return plunderwing_cheat_defs(); }
+std::vector<LevelEntry> Plunderwing::levels() const { return plunderwing_level_entries(); }
+
+bool Plunderwing::start_level(MegaDrive& md, const GameConfig& cfg, int index, int) const {
+  if (index < 0 || size_t(index) >= plunderwing_level_count()) return false;
+  md.reset();
+  apply_config(md, cfg);
+  return plunderwing_start_level(md, index);
+}
 
 std::vector<JukeboxTrack> Plunderwing::tracks() const { return {}; }
 void Plunderwing::jukebox_boot(MegaDrive& md) const { md.reset(); }

@@ -1,24 +1,31 @@
 #include "games/starwick.h"
 
 #include "console/megadrive.h"
+#include "games/starwick_cheats.h"
 #include "games/unpatched_game.h"
 
 std::string Starwick::starring() const { return "Starring Tobin and Wendel"; }
 std::string Starwick::year() const { return "1994"; }
 
-// With no cheats, fixes or widescreen patches to put in, configuring the game
-// means running the ROM as supplied.
-void Starwick::apply_config(MegaDrive& md, const GameConfig&) const { apply_unpatched_config(md); }
-bool Starwick::can_apply_now(const MegaDrive& md, const GameConfig&) const {
-  return unpatched_config_safe(md);
+void Starwick::apply_config(MegaDrive& md, const GameConfig& cfg) const {
+  apply_module_patches(md, starwick_cheat_patches(cfg));
 }
-void Starwick::before_frame(MegaDrive&, const GameConfig&) const {}
+bool Starwick::can_apply_now(const MegaDrive& md, const GameConfig& cfg) const {
+  return module_patches_safe(md, starwick_cheat_patches(cfg));
+}
+void Starwick::before_frame(MegaDrive& md, const GameConfig& cfg) const { starwick_ram_cheats(md, cfg); }
 void Starwick::after_frame(MegaDrive&, const GameConfig&, WideView&) const {}
 
-std::vector<CheatDef> Starwick::cheats() const { return {}; }
-std::vector<LevelEntry> Starwick::levels() const { return {}; }
+std::vector<CheatDef> Starwick::cheats() const { return starwick_cheat_defs(); }
+std::vector<LevelEntry> Starwick::levels() const { return starwick_level_entries(); }
 std::vector<std::string> Starwick::routes() const { return {"Tobin", "Wendel", "2 Players"}; }
-bool Starwick::start_level(MegaDrive&, const GameConfig&, int, int) const { return false; }
+
+bool Starwick::start_level(MegaDrive& md, const GameConfig& cfg, int index, int route) const {
+  if (index < 0 || size_t(index) >= starwick_level_count()) return false;
+  md.reset();
+  apply_config(md, cfg);
+  return starwick_start_level(md, index, route);
+}
 
 std::vector<JukeboxTrack> Starwick::tracks() const { return {}; }
 void Starwick::jukebox_boot(MegaDrive& md) const { md.reset(); }

@@ -2,8 +2,8 @@
 
 #include "console/megadrive.h"
 
-void apply_unpatched_config(MegaDrive& md) {
-  md.apply_rom_patches({});
+void apply_module_patches(MegaDrive& md, const std::vector<RomPatch>& patches) {
+  md.apply_rom_patches(patches);
   md.clear_exec_hooks();
   md.vdp.wide_sprite_x = 0;
   md.vdp.sprite_shift_hook = nullptr;
@@ -12,4 +12,6 @@ void apply_unpatched_config(MegaDrive& md) {
   md.vdp.line_fix_hook = nullptr;
 }
 
-bool unpatched_config_safe(const MegaDrive& md) { return md.rom_patches_safe({}); }
+bool module_patches_safe(const MegaDrive& md, const std::vector<RomPatch>& patches) {
+  return md.rom_patches_safe(patches);
+}
