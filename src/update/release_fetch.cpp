@@ -1,13 +1,26 @@
 #include "update/release_fetch.h"
 
+#include <cstdlib>
+
 #include "platform/https_get.h"
 #include "update/release_tag.h"
+
+ReleaseEndpoint release_endpoint() {
+  ReleaseEndpoint endpoint;
+  const char* override_base = std::getenv(kReleaseApiTestVariable);
+  if (!override_base) return endpoint;
+  const std::string base = override_base;
+  endpoint.api_base = platform::url_host_is_loopback(base) ? base : std::string();
+  endpoint.loopback_test_server = true;
+  return endpoint;
+}
 
 std::string latest_release_path() {
   return std::string("/repos/") + kReleaseRepoOwner + "/" + kReleaseRepoName + "/releases/latest";
 }
 
 std::string fetch_latest_tag(const ReleaseEndpoint& endpoint) {
+  if (endpoint.api_base.empty()) return {};
   platform::HttpsRequest request;
   request.url = endpoint.api_base + latest_release_path();
   request.user_agent = kReleaseUserAgent;

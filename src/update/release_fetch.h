@@ -23,12 +23,21 @@ struct ReleaseEndpoint {
   bool loopback_test_server = false;
 };
 
+// Test runs set this variable to keep the program away from the real
+// service: a loopback address ("http://127.0.0.1:9") is used instead of the
+// API base, and any other value turns the request off.
+inline constexpr const char* kReleaseApiTestVariable = "QC_RELEASE_API_BASE";
+
+// The endpoint the program uses: the built-in one, unless the test variable
+// above is set. Empty `api_base` means no request is made.
+ReleaseEndpoint release_endpoint();
+
 // The resource path under the API base.
 std::string latest_release_path();
 
 // The tag of the latest release, or "" when anything fails: no connection,
 // a time-out, a status other than 200, an empty answer or no usable tag.
-std::string fetch_latest_tag(const ReleaseEndpoint& endpoint = {});
+std::string fetch_latest_tag(const ReleaseEndpoint& endpoint = release_endpoint());
 
 // The web page of a release tag. The tag is percent-encoded where it holds
 // anything but letters, digits and "-._~", so that odd bytes from the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "platform/https_get.h"
@@ -111,6 +112,50 @@ TEST(ReleaseFetch, PlainHttpIsRefusedWithoutTheTestSetting) {
   endpoint.loopback_test_server = false;
   EXPECT_EQ(fetch_latest_tag(endpoint), "");
   EXPECT_EQ(server.connections(), 0);
+}
+
+// Restores the test variable however a test ends.
+class TestVariable {
+ public:
+  explicit TestVariable(const char* value) {
+    const char* old = std::getenv(kReleaseApiTestVariable);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv(kReleaseApiTestVariable, value, 1);
+  }
+  ~TestVariable() {
+    if (had_) {
+      setenv(kReleaseApiTestVariable, old_.c_str(), 1);
+    } else {
+      unsetenv(kReleaseApiTestVariable);
+    }
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+TEST(ReleaseFetch, TestVariablePointsAtLoopbackOrTurnsTheRequestOff) {
+  LoopbackHttpServer server({Mode::Answer, 200, kCannedAnswer});
+  ASSERT_TRUE(server.listening());
+  {
+    const TestVariable loopback(server.base_url().c_str());
+    EXPECT_EQ(release_endpoint().api_base, server.base_url());
+    EXPECT_EQ(fetch_latest_tag(), "v1.4.2");
+    EXPECT_EQ(server.connections(), 1);
+  }
+  for (const char* elsewhere : {"http://192.0.2.1:80", "https://example.invalid", ""}) {
+    const TestVariable outside(elsewhere);
+    EXPECT_EQ(release_endpoint().api_base, "") << elsewhere;
+    EXPECT_EQ(fetch_latest_tag(), "") << elsewhere;
+  }
+  {
+    const TestVariable restored_afterwards("");
+    unsetenv(kReleaseApiTestVariable);
+    EXPECT_EQ(release_endpoint().api_base, kReleaseApiBase);
+    EXPECT_FALSE(release_endpoint().loopback_test_server);
+  }
 }
 
 TEST(HttpsGet, LoopbackHostsAreRecognised) {
