@@ -21,6 +21,7 @@
 #include "ui/launcher.h"
 #include "ui/launcher_pictures.h"
 #include "ui/menu.h"
+#include "update/release_check.h"
 #include "video/overlay.h"
 #include "video/renderer.h"
 #include "video/window_events.h"
@@ -121,7 +122,7 @@ class App final : public AutotestHost {
 
   // Seams for subsystems that plug into the tick once they exist; each does
   // nothing until then.
-  void poll_release_check_seam() {}
+  void poll_release_check_seam() { release_check_.poll(); }
   void draw_achievement_popups_seam() {}
   void capture_frame_seam() {}
   void load_achievements_seam() {}
@@ -196,4 +197,9 @@ class App final : public AutotestHost {
   std::unique_ptr<AutotestRunner> autotest_;
   int tick_counter_ = 0;
   platform::Size capture_size_;
+
+  // The release check, declared last so that it goes first: destroying it
+  // waits for a request in flight, and its hooks reach the members above.
+  ReleaseCheckHooks release_check_hooks();
+  ReleaseCheck release_check_{release_check_hooks()};
 };

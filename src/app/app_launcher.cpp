@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "settings/paths.h"
 #include "ui/launcher_draw.h"
+#include "update/release_version.h"
 
 namespace {
 
@@ -43,6 +44,9 @@ void App::update_launcher(const UiInput& input, double dt) {
       menu_.confirm(
           "Quit?", [this] { running_ = false; }, "", false);
       break;
+    case Kind::OpenReleasePage:
+      release_check_.open_release_page();
+      break;
     case Kind::Notice:
       notify(action.text, kLauncherNoticeSeconds);
       break;
@@ -64,6 +68,7 @@ void App::draw_launcher() {
   scene.cover_fill = settings_.cover_fill;
   scene.notice_level = menu_.notice_level();
   scene.time = total_time_;
+  scene.newer_version = display_version(release_check_.newer_version());
   for (int i = 0; i < GameSlots::kCount; ++i) {
     const GameSlot& slot = slots_[i];
     if (!slot.module) continue;
