@@ -46,7 +46,7 @@ std::vector<AchievementDef> collection_achievements() {
   };
 }
 
-AchievementEngine::AchievementEngine() : today_(local_date_today) {}
+AchievementEngine::AchievementEngine() : today_(unlock_date_today) {}
 
 bool AchievementEngine::record_unlock(const std::string& id, const std::string& title,
                                       const std::string& description) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-std::string local_date_today() {
+std::string unlock_date_today() {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};
 #ifdef _WIN32

@@ -3,4 +3,4 @@
 
 #include <string>
 
-std::string local_date_today();
+std::string unlock_date_today();

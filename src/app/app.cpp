@@ -83,7 +83,7 @@ bool App::startup(const std::vector<std::string>& args, int* exit_code) {
   slots_.scan_roms(settings_, search_folders());
   find_soundtrack_packs_seam();
   apply_settings();
-  load_achievements_seam();
+  load_achievements();
 
   if (settings_.fullscreen) set_fullscreen(true);
 
@@ -270,6 +270,7 @@ void App::start_game(int slot, int variant) {
   session->apply_settings(settings_);
   session->reset();
   session_ = std::move(session);
+  achievements_.restart_tracking(settings_.achievements, session_->machine.get());
   current_game_ = slot;
   mode_ = 1;
   wait_for_release_ = true;
@@ -290,6 +291,8 @@ bool App::start_rom_file(const std::string& path) {
     session->reset();
     rom_module_ = std::move(module);
     session_ = std::move(session);
+    // An image outside the collection has nothing to earn: its runs are not counted.
+    achievements_.restart_tracking(false, session_->machine.get());
     mode_ = 1;
     wait_for_release_ = true;
     return true;
@@ -316,7 +319,7 @@ bool App::script_load_state(const std::vector<uint8_t>& bytes) {
   if (!session_) return false;
   std::string extra;
   if (!session_->load_state(bytes, &extra)) return false;
-  // The extra text goes to the achievement engine once it exists.
+  take_achievements_marker(extra);
   rewind_.clear();
   pacer_.frame_accumulator = 0.0;
   return true;

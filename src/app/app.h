@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/frame_pacing.h"
+#include "achievements/achievement_engine.h"
 #include "app/game_slots.h"
 #include "devices/audio.h"
 #include "devices/input.h"
@@ -79,6 +80,7 @@ class App final : public AutotestHost {
   void script_click(float x, float y) override;
   void script_right_click() override;
   void script_wheel(float steps) override;
+  void script_award(const std::string& id) override;
 
  private:
   bool startup(const std::vector<std::string>& args, int* exit_code);
@@ -125,8 +127,12 @@ class App final : public AutotestHost {
   void poll_release_check_seam() { release_check_.poll(); }
   void draw_achievement_popups_seam() {}
   void capture_frame_seam() {}
-  void load_achievements_seam() {}
   void find_soundtrack_packs_seam() {}
+
+  // The achievements file at start-up, and what a loaded state's marker
+  // means for the run being counted.
+  void load_achievements();
+  void take_achievements_marker(const std::string& marker);
 
   // The launcher: its input and actions, its pictures and its drawing.
   void update_launcher(const UiInput& input, double dt);
@@ -147,6 +153,8 @@ class App final : public AutotestHost {
 
   // Settings
   Settings settings_;
+  // Earned achievements, the run being counted and the pop-ups to show.
+  AchievementEngine achievements_;
   fs::path settings_path_;
 
   // Games

@@ -1,8 +1,6 @@
 // What the hotkeys do to the running game: screenshots, quick save and quick
 // load on the current slot, and one tick of rewinding.
 
-#include <cstdio>
-
 #include "app/app.h"
 #include "session/save_state_file.h"
 #include "session/screenshot.h"
@@ -11,15 +9,6 @@ namespace {
 
 constexpr double kSlotNoticeSeconds = 2.2;
 constexpr double kShotNoticeSeconds = 2.2;
-
-// The achievements marker a slot save carries: whether a tracked run is
-// active and its state word. Until the achievement engine exists no run is
-// ever tracked.
-std::string achievements_marker(bool active, uint32_t run_state) {
-  char text[16];
-  std::snprintf(text, sizeof text, "a%d.%08x", active ? 1 : 0, unsigned(run_state));
-  return text;
-}
 
 }  // namespace
 
@@ -34,7 +23,7 @@ void App::take_screenshot() {
 void App::quick_save() {
   if (!session_) return;
   const SlotOutcome outcome =
-      save_to_slot(*session_, data_folder(), save_slot_, achievements_marker(false, 0));
+      save_to_slot(*session_, data_folder(), save_slot_, achievements_.state_marker());
   notify(outcome.notice, kSlotNoticeSeconds);
 }
 
@@ -42,7 +31,7 @@ void App::quick_load() {
   if (!session_) return;
   const SlotOutcome outcome = load_from_slot(*session_, data_folder(), save_slot_);
   if (outcome.ok) {
-    // outcome.extra goes to the achievement engine once it exists.
+    take_achievements_marker(outcome.extra);
     // The history leads up to a moment that no longer happened.
     rewind_.clear();
   }

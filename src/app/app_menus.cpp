@@ -71,7 +71,7 @@ void App::reset_running_game() {
   }
   session_->reset();
   rewind_.clear();
-  // Achievement tracking restarts here once the achievement engine exists.
+  achievements_.restart_tracking(settings_.achievements, session_->machine.get());
 }
 
 void App::return_to_launcher() { release_session(); }

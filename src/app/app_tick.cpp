@@ -139,9 +139,12 @@ void App::run_game_frames(int frames, double trim) {
     }
     session_->run_frame(pad1, pad2);
     emulated_frames_ += 1;
-    // The achievement tracker takes the frame here once it exists; while
-    // achievements are on nothing is captured for rewinding.
-    if (rewind_capturing()) capture_rewind_frame(rewind_, *session_);
+    // While achievements are on nothing is captured for rewinding.
+    if (settings_.achievements) {
+      if (session_->module) achievements_.frame(*session_->module, *session_->machine);
+    } else if (rewind_capturing()) {
+      capture_rewind_frame(rewind_, *session_);
+    }
     const bool mix = !fast_forward_ || fast_forward_mix_counter_++ % kFastForwardSpeed == 0;
     if (mix) session_->mix_audio(audio_buffer_, trim);
   }

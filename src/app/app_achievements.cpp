@@ -1,0 +1,45 @@
+// The App's side of achievements: the file at start-up, the first-start
+// marking, the autotest award command and save-state markers.
+
+#include "app/app.h"
+#include "settings/paths.h"
+
+namespace {
+
+constexpr double kMarkerNoticeSeconds = 4.0;
+
+}  // namespace
+
+void App::load_achievements() {
+  std::vector<const GameModule*> games;
+  for (int slot = 0; slot < GameSlots::kCount; ++slot) games.push_back(slots_[slot].module.get());
+  achievements_.set_games(std::move(games));
+  achievements_.store.load(join(data_folder(), "achievements.ini"));
+  if (autotest_ || achievements_.store.notice_shown) return;
+  achievements_.store.notice_shown = true;
+  achievements_.store.save();
+  // The first-start notice page opens here (with the setting on) once the
+  // achievements pages exist.
+}
+
+void App::take_achievements_marker(const std::string& marker) {
+  if (!session_) return;
+  if (achievements_.load_state_marker(marker, settings_.achievements, *session_->machine)) {
+    notify(kStateWithoutAchievementsNotice, kMarkerNoticeSeconds);
+  }
+}
+
+void App::script_award(const std::string& id) {
+  std::vector<AchievementDef> known = collection_achievements();
+  for (int slot = 0; slot < GameSlots::kCount; ++slot) {
+    if (!slots_[slot].module) continue;
+    for (AchievementDef& def : slots_[slot].module->achievements()) known.push_back(std::move(def));
+  }
+  for (const AchievementDef& def : known) {
+    if (def.id == id) {
+      achievements_.unlock(def.id, def.title, def.description);
+      return;
+    }
+  }
+  achievements_.unlock(id, id, "");
+}
