@@ -56,6 +56,10 @@ class App final : public AutotestHost {
   void quick_load();
   // The in-game menu over the running game; nothing without a session.
   void open_pause_menu();
+  // The option pages and the credits: replacing the stack from the
+  // launcher, pushed over the pause menu otherwise.
+  void open_options_menu(bool from_launcher);
+  void open_credits(bool from_launcher);
 
   // What the sound queue held at each tick's trim while a game or preview
   // produced sound, and the most it held right after a submit.
@@ -137,7 +141,7 @@ class App final : public AutotestHost {
   // The launcher: its input and actions, its pictures and its drawing.
   void update_launcher(const UiInput& input, double dt);
   void draw_launcher();
-  void load_launcher_pictures();
+  void load_launcher_pictures(bool force = false);
 
   // Window and devices
   MainWindow window_;

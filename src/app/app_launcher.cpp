@@ -15,10 +15,10 @@ constexpr const char* kCoversFolder = "covers";
 
 }  // namespace
 
-void App::load_launcher_pictures() {
+void App::load_launcher_pictures(bool force) {
   std::array<std::string, GameSlots::kCount> ids;
   for (int i = 0; i < GameSlots::kCount; ++i) ids[size_t(i)] = slots_[i].module ? slots_[i].module->id() : "";
-  if (launcher_pictures_.load(false, settings_.covers, settings_.background,
+  if (launcher_pictures_.load(force, settings_.covers, settings_.background,
                               join(data_folder(), kCoversFolder), ids)) {
     slots_.update_previews(settings_);
   }
@@ -50,9 +50,15 @@ void App::update_launcher(const UiInput& input, double dt) {
     case Kind::Notice:
       notify(action.text, kLauncherNoticeSeconds);
       break;
+    case Kind::Options:
+      open_options_menu(true);
+      break;
+    case Kind::Credits:
+      open_credits(true);
+      break;
     default:
-      // The option, achievement and credit pages, the music player and the
-      // release page plug in here once they exist.
+      // The achievement page, the music player and the release page plug
+      // in here once they exist.
       break;
   }
 }

@@ -47,9 +47,11 @@ void App::open_pause_menu() {
   hooks.save_state = [this](int) { quick_save(); };
   hooks.slot_readable = [this](int slot) { return slot_file_readable(slot); };
   hooks.load_state = [this](int) { quick_load(); };
-  // Level select, cheats, achievements, sound test, music player, player 2
-  // controls, options and credits open pages that are not built yet; their
-  // rows are there and do nothing until those pages exist.
+  // Level select, cheats, achievements, sound test, music player and player
+  // 2 controls open pages that are not built yet; their rows are there and
+  // do nothing until those pages exist.
+  hooks.options = [this] { open_options_menu(false); };
+  hooks.credits = [this] { open_credits(false); };
   hooks.reset_game = [this] { reset_running_game(); };
   hooks.return_to_launcher = [this] { return_to_launcher(); };
   hooks.quit = [this] { running_ = false; };
