@@ -1,7 +1,9 @@
 #include "games/gloamhold.h"
 
 #include "console/megadrive.h"
+#include "games/gloamhold_achievements.h"
 #include "games/gloamhold_cheats.h"
+#include "games/gloamhold_jukebox.h"
 #include "games/unpatched_game.h"
 
 std::string Gloamhold::starring() const { return "Starring Tobin Quill"; }
@@ -26,10 +28,13 @@ bool Gloamhold::start_level(MegaDrive& md, const GameConfig& cfg, int index, int
   return gloamhold_start_level(md, index);
 }
 
-std::vector<JukeboxTrack> Gloamhold::tracks() const { return {}; }
-void Gloamhold::jukebox_boot(MegaDrive& md) const { md.reset(); }
-void Gloamhold::play_track(MegaDrive&, int) const {}
-void Gloamhold::stop_sound(MegaDrive&) const {}
+std::vector<JukeboxTrack> Gloamhold::tracks() const { return gloamhold_jukebox_tracks(); }
+void Gloamhold::jukebox_boot(MegaDrive& md) const { gloamhold_jukebox_boot(md); }
+void Gloamhold::play_track(MegaDrive& md, int id) const { gloamhold_play_track(md, id); }
+void Gloamhold::stop_sound(MegaDrive& md) const { gloamhold_stop_sound(md); }
+bool Gloamhold::request_music(MegaDrive& md, int id) const { return gloamhold_request_music(md, id); }
 
-std::vector<AchievementDef> Gloamhold::achievements() const { return {}; }
-void Gloamhold::check_achievements(const MegaDrive&, AchievementTracker&) const {}
+std::vector<AchievementDef> Gloamhold::achievements() const { return gloamhold_achievement_defs(); }
+void Gloamhold::check_achievements(const MegaDrive& md, AchievementTracker& tracker) const {
+  gloamhold_check_achievements(md, tracker);
+}

@@ -1,7 +1,9 @@
 #include "games/plunderwing.h"
 
 #include "console/megadrive.h"
+#include "games/plunderwing_achievements.h"
 #include "games/plunderwing_cheats.h"
+#include "games/plunderwing_jukebox.h"
 #include "games/plunderwing_revision.h"
 #include "games/unpatched_game.h"
 
@@ -40,10 +42,13 @@ bool Plunderwing::start_level(MegaDrive& md, const GameConfig& cfg, int index, i
   return plunderwing_start_level(md, index);
 }
 
-std::vector<JukeboxTrack> Plunderwing::tracks() const { return {}; }
-void Plunderwing::jukebox_boot(MegaDrive& md) const { md.reset(); }
-void Plunderwing::play_track(MegaDrive&, int) const {}
-void Plunderwing::stop_sound(MegaDrive&) const {}
+std::vector<JukeboxTrack> Plunderwing::tracks() const { return plunderwing_jukebox_tracks(); }
+void Plunderwing::jukebox_boot(MegaDrive& md) const { plunderwing_jukebox_boot(md); }
+void Plunderwing::play_track(MegaDrive& md, int id) const { plunderwing_play_track(md, id); }
+void Plunderwing::stop_sound(MegaDrive& md) const { plunderwing_stop_sound(md); }
+bool Plunderwing::request_music(MegaDrive& md, int id) const { return plunderwing_request_music(md, id); }
 
-std::vector<AchievementDef> Plunderwing::achievements() const { return {}; }
-void Plunderwing::check_achievements(const MegaDrive&, AchievementTracker&) const {}
+std::vector<AchievementDef> Plunderwing::achievements() const { return plunderwing_achievement_defs(); }
+void Plunderwing::check_achievements(const MegaDrive& md, AchievementTracker& tracker) const {
+  plunderwing_check_achievements(md, tracker);
+}

@@ -35,6 +35,7 @@ class Plunderwing final : public GameModule {
   void jukebox_boot(MegaDrive& md) const override;
   void play_track(MegaDrive& md, int id) const override;
   void stop_sound(MegaDrive& md) const override;
+  bool request_music(MegaDrive& md, int id) const override;
 
   std::vector<AchievementDef> achievements() const override;
   void check_achievements(const MegaDrive& md, AchievementTracker& tracker) const override;

@@ -1,7 +1,9 @@
 #include "games/starwick.h"
 
 #include "console/megadrive.h"
+#include "games/starwick_achievements.h"
 #include "games/starwick_cheats.h"
+#include "games/starwick_jukebox.h"
 #include "games/unpatched_game.h"
 
 std::string Starwick::starring() const { return "Starring Tobin and Wendel"; }
@@ -27,10 +29,12 @@ bool Starwick::start_level(MegaDrive& md, const GameConfig& cfg, int index, int 
   return starwick_start_level(md, index, route);
 }
 
-std::vector<JukeboxTrack> Starwick::tracks() const { return {}; }
-void Starwick::jukebox_boot(MegaDrive& md) const { md.reset(); }
-void Starwick::play_track(MegaDrive&, int) const {}
-void Starwick::stop_sound(MegaDrive&) const {}
+std::vector<JukeboxTrack> Starwick::tracks() const { return starwick_jukebox_tracks(); }
+void Starwick::jukebox_boot(MegaDrive& md) const { starwick_jukebox_boot(md); }
+void Starwick::play_track(MegaDrive& md, int id) const { starwick_play_track(md, id); }
+void Starwick::stop_sound(MegaDrive& md) const { starwick_stop_sound(md); }
 
-std::vector<AchievementDef> Starwick::achievements() const { return {}; }
-void Starwick::check_achievements(const MegaDrive&, AchievementTracker&) const {}
+std::vector<AchievementDef> Starwick::achievements() const { return starwick_achievement_defs(); }
+void Starwick::check_achievements(const MegaDrive& md, AchievementTracker& tracker) const {
+  starwick_check_achievements(md, tracker);
+}
