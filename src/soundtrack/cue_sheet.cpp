@@ -20,7 +20,9 @@ constexpr int64_t kMaxCueNumber = 999'999'999;
 constexpr int64_t kFramesPerSecond = 44100;
 constexpr int64_t kFramesPerCdFrame = 588;
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

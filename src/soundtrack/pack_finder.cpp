@@ -33,7 +33,8 @@ bool read_bps_source_crc(const fs::path& path, uint64_t size, uint32_t& crc) {
   if (!file) return false;
   uint8_t magic[4];
   uint8_t word[4];
-  if (std::fread(magic, 1, 4, file.get()) != 4 || std::string_view(reinterpret_cast<char*>(magic), 4) != "BPS1") {
+  if (std::fread(magic, 1, 4, file.get()) != 4 ||
+      std::string_view(reinterpret_cast<char*>(magic), 4) != "BPS1") {
     return false;
   }
   if (std::fseek(file.get(), -12, SEEK_END) != 0 || std::fread(word, 1, 4, file.get()) != 4) return false;
@@ -58,7 +59,9 @@ std::vector<fs::path> subfolders(const fs::path& folder) {
 // Remembers the candidates already examined in this scan.
 class CandidateSet {
  public:
-  bool first_visit(const fs::path& folder) { return seen_.insert(lower(folder.lexically_normal().string())).second; }
+  bool first_visit(const fs::path& folder) {
+    return seen_.insert(lower(folder.lexically_normal().string())).second;
+  }
 
  private:
   std::set<std::string> seen_;
@@ -66,7 +69,8 @@ class CandidateSet {
 
 }  // namespace
 
-std::string game_from_pack_names(const std::string& folder, const std::string& patch, const std::string& cue) {
+std::string game_from_pack_names(const std::string& folder, const std::string& patch,
+                                 const std::string& cue) {
   const std::string text = lower(folder + " " + patch + " " + cue);
   if (text.find("plund") != std::string::npos) return "plw";
   if (text.find("gloam") != std::string::npos) return "glh";
@@ -102,7 +106,8 @@ bool examine_pack_folder(const fs::path& folder, const std::vector<KnownRomCrc>&
         if (rom.crc == patch.source_crc) game = rom.game;
       }
     } else if (game.empty()) {
-      game = game_from_pack_names(folder_name, file_name(path_to_utf8(patch.path)), file_name(path_to_utf8(cue)));
+      game = game_from_pack_names(folder_name, file_name(path_to_utf8(patch.path)),
+                                  file_name(path_to_utf8(cue)));
     }
   }
   if (game.empty()) return false;
@@ -149,6 +154,7 @@ std::vector<SoundtrackPack> find_soundtrack_packs_in(const std::vector<fs::path>
 }
 
 std::vector<SoundtrackPack> find_soundtrack_packs(const std::vector<KnownRomCrc>& known_roms) {
-  const std::vector<fs::path> roots = {join(program_folder(), "soundtracks"), join(data_folder(), "soundtracks")};
+  const std::vector<fs::path> roots = {join(program_folder(), "soundtracks"),
+                                       join(data_folder(), "soundtracks")};
   return find_soundtrack_packs_in(roots, search_folders(), known_roms);
 }

@@ -29,7 +29,8 @@ std::string track_name_from_file(const std::string& file) {
   while (digits < stem.size() && is_digit(stem[digits])) ++digits;
   if (digits > 0 && digits < stem.size()) {
     const char separator = stem[digits];
-    if (separator == '-' || separator == '_' || separator == ' ' || separator == '.') stem.erase(0, digits + 1);
+    if (separator == '-' || separator == '_' || separator == ' ' || separator == '.')
+      stem.erase(0, digits + 1);
   }
   std::string name;
   char previous = 0;

@@ -9,7 +9,8 @@ const std::vector<uint8_t>* image_of(const RevisionImages& images, int revision)
 }
 
 std::string revision_name(const std::vector<RomVariant>& variants, int revision) {
-  const bool named = revision >= 0 && size_t(revision) < variants.size() && !variants[size_t(revision)].revision.empty();
+  const bool named =
+      revision >= 0 && size_t(revision) < variants.size() && !variants[size_t(revision)].revision.empty();
   return named ? variants[size_t(revision)].revision : "this ROM";
 }
 
@@ -77,7 +78,8 @@ bool prepare_patched_rom(const GameModule& module, int revision, const RevisionI
     return false;
   }
   const SoundtrackTrackMap carried_map = track_map(module, carried);
-  const bool same = !carried_map.empty() && (!source.has_patched || track_map(module, source.patched) == carried_map);
+  const bool same =
+      !carried_map.empty() && (!source.has_patched || track_map(module, source.patched) == carried_map);
   if (!same) {
     error = "its patch doesn't carry over to " + name + " (it needs a patch made for it)";
     return false;
@@ -86,7 +88,8 @@ bool prepare_patched_rom(const GameModule& module, int revision, const RevisionI
   return true;
 }
 
-bool can_use_pack(const GameModule& module, int revision, const RevisionImages& images, const SoundtrackPack& pack) {
+bool can_use_pack(const GameModule& module, int revision, const RevisionImages& images,
+                  const SoundtrackPack& pack) {
   const std::vector<RomVariant> variants = module.rom_variants();
   if (variants.size() < 2 || patch_for(module, revision, pack)) return true;
   for (int i = 0; size_t(i) < variants.size(); ++i) {

@@ -23,7 +23,8 @@ struct PackTrackRequest {
 // Music id → the track it plays, as the patched game's driver requests it.
 using SoundtrackTrackMap = std::map<int32_t, PackTrackRequest>;
 // Runs a patched image and records which track each piece of music asks for.
-using TrackMapper = std::function<SoundtrackTrackMap(const GameModule& module, const std::vector<uint8_t>& rom)>;
+using TrackMapper =
+    std::function<SoundtrackTrackMap(const GameModule& module, const std::vector<uint8_t>& rom)>;
 
 // `images[k]` is revision k's loaded image, null when its file was not found.
 using RevisionImages = std::vector<const std::vector<uint8_t>*>;
@@ -36,4 +37,5 @@ bool prepare_patched_rom(const GameModule& module, int revision, const RevisionI
                          std::string& error);
 
 // Whether prepare_patched_rom has a way to succeed.
-bool can_use_pack(const GameModule& module, int revision, const RevisionImages& images, const SoundtrackPack& pack);
+bool can_use_pack(const GameModule& module, int revision, const RevisionImages& images,
+                  const SoundtrackPack& pack);

@@ -32,4 +32,5 @@ bool patch_is_records_only(const fs::path& patch_path);
 // The stretches where `patched` differs from `original`; changes closer than
 // eight bytes share one record, and growth past the original's end (without
 // trailing 0xFF filler) is one more record.
-std::vector<PatchRecord> diff_records(const std::vector<uint8_t>& original, const std::vector<uint8_t>& patched);
+std::vector<PatchRecord> diff_records(const std::vector<uint8_t>& original,
+                                      const std::vector<uint8_t>& patched);

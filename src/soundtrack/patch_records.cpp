@@ -20,7 +20,8 @@ constexpr size_t kRecordGap = 8;
 
 bool bps_records_bytes(const std::vector<uint8_t>& patch, std::vector<PatchRecord>& records,
                        uint64_t& source_size) {
-  if (patch.size() < BpsReader::kMinimumBytes || std::string_view(reinterpret_cast<const char*>(patch.data()), 4) != "BPS1") {
+  if (patch.size() < BpsReader::kMinimumBytes ||
+      std::string_view(reinterpret_cast<const char*>(patch.data()), 4) != "BPS1") {
     return false;
   }
   BpsReader reader(patch);
@@ -55,7 +56,8 @@ bool bps_records_bytes(const std::vector<uint8_t>& patch, std::vector<PatchRecor
 
 bool bps_records(const fs::path& patch_path, std::vector<PatchRecord>& records, uint64_t& source_size) {
   std::vector<uint8_t> patch;
-  return read_file_limited(patch_path, patch, kMaxPatchFileBytes) && bps_records_bytes(patch, records, source_size);
+  return read_file_limited(patch_path, patch, kMaxPatchFileBytes) &&
+         bps_records_bytes(patch, records, source_size);
 }
 
 bool patch_is_records_only(const fs::path& patch_path) {
@@ -69,7 +71,8 @@ bool patch_is_records_only(const fs::path& patch_path) {
   return entry->second;
 }
 
-std::vector<PatchRecord> diff_records(const std::vector<uint8_t>& original, const std::vector<uint8_t>& patched) {
+std::vector<PatchRecord> diff_records(const std::vector<uint8_t>& original,
+                                      const std::vector<uint8_t>& patched) {
   std::vector<PatchRecord> records;
   const size_t n = std::min(original.size(), patched.size());
   size_t i = 0;
@@ -85,7 +88,8 @@ std::vector<PatchRecord> diff_records(const std::vector<uint8_t>& original, cons
       ++end;
     }
     const size_t last = end - equal_run;
-    records.push_back({i, std::vector<uint8_t>(patched.begin() + ptrdiff_t(i), patched.begin() + ptrdiff_t(last))});
+    records.push_back(
+        {i, std::vector<uint8_t>(patched.begin() + ptrdiff_t(i), patched.begin() + ptrdiff_t(last))});
     i = last;
   }
   if (patched.size() > original.size()) {
@@ -93,7 +97,7 @@ std::vector<PatchRecord> diff_records(const std::vector<uint8_t>& original, cons
     while (end > original.size() && patched[end - 1] == 0xFF) --end;
     if (end > original.size()) {
       records.push_back({original.size(), std::vector<uint8_t>(patched.begin() + ptrdiff_t(original.size()),
-                                                                patched.begin() + ptrdiff_t(end))});
+                                                               patched.begin() + ptrdiff_t(end))});
     }
   }
   return records;

@@ -31,7 +31,7 @@ struct SoundtrackPack {
 
 struct CueTrack {
   int number = 0;
-  fs::path file;  // empty for a track that never plays
+  fs::path file;        // empty for a track that never plays
   bool binary = false;  // raw CD audio rather than WAV
   int64_t start = 0;    // first sample frame in the file
   int64_t loop = 0;     // loop point in sample frames, counted from start

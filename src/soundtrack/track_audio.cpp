@@ -14,7 +14,9 @@ constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 bool read_at(std::FILE* file, uint64_t offset, uint8_t* bytes, size_t count) {
   return std::fseek(file, long(offset), SEEK_SET) == 0 && std::fread(bytes, 1, count, file) == count;
@@ -23,7 +25,8 @@ bool read_at(std::FILE* file, uint64_t offset, uint8_t* bytes, size_t count) {
 bool acceptable_fmt(const uint8_t* fmt, uint32_t chunk_size, size_t bytes_read, TrackAudioFormat& format) {
   if (bytes_read < 16) return false;
   const uint16_t tag = le16(fmt);
-  const bool extensible_pcm = tag == kFormatExtensible && chunk_size > 25 && bytes_read >= 26 && le16(fmt + 24) == 1;
+  const bool extensible_pcm =
+      tag == kFormatExtensible && chunk_size > 25 && bytes_read >= 26 && le16(fmt + 24) == 1;
   if (tag != kFormatPcm && !extensible_pcm) return false;
   const uint16_t channels = le16(fmt + 2);
   const uint32_t rate = le32(fmt + 4);
@@ -50,12 +53,14 @@ bool probe_wav(std::FILE* file, uint64_t size, TrackAudioFormat& format) {
     if (std::memcmp(header, "fmt ", 4) == 0) {
       uint8_t fmt[kMaxFmtBytes] = {};
       const size_t wanted = size_t(std::min<uint64_t>({chunk_size, kMaxFmtBytes, left}));
-      if (!read_at(file, data_at, fmt, wanted) || !acceptable_fmt(fmt, chunk_size, wanted, format)) return false;
+      if (!read_at(file, data_at, fmt, wanted) || !acceptable_fmt(fmt, chunk_size, wanted, format))
+        return false;
       have_fmt = true;
     } else if (std::memcmp(header, "data", 4) == 0) {
       if (!have_fmt) return false;
       format.data_offset = data_at;
-      format.frames = int64_t(std::min<uint64_t>(chunk_size, left) / uint64_t(format.channels * kBytesPerSample));
+      format.frames =
+          int64_t(std::min<uint64_t>(chunk_size, left) / uint64_t(format.channels * kBytesPerSample));
       return true;
     }
     at = data_at + uint64_t(chunk_size) + (chunk_size & 1);
