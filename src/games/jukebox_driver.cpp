@@ -69,7 +69,8 @@ bool z80_block_matches(const MegaDrive& md, uint16_t z80_offset, uint32_t rom_ad
 }
 
 bool sync_z80_block(MegaDrive& md, uint16_t z80_offset, uint32_t rom_address, uint32_t length) {
-  if (!fits_z80_ram(z80_offset, length) || z80_block_matches(md, z80_offset, rom_address, length)) return false;
+  if (!fits_z80_ram(z80_offset, length) || z80_block_matches(md, z80_offset, rom_address, length))
+    return false;
   for (uint32_t i = 0; i < length; ++i) md.z80_ram[z80_offset + i] = cartridge_byte(md, rom_address + i);
   return true;
 }
