@@ -37,6 +37,15 @@ void App::open_options_menu(bool from_launcher) {
   context->current_display = [this] { return window_.current_display(); };
   context->move_to_display = [this](int index) { window_.move_to_display(index, settings_); };
   context->resize_window = [this] { window_.apply_window_scale(settings_); };
+  // Read each time the page is drawn, so a move to another display shows at once.
+  context->bfi_status = [this] {
+    return bfi_status(settings_.black_frames, settings_.vsync && vsync_effective_,
+                      window_.display_refresh(refresh_override_));
+  };
+  context->hfr_status = [this] {
+    return hfr_status(settings_.high_frame_rate, settings_.black_frames,
+                      window_.display_refresh(refresh_override_));
+  };
 
   context->covers_loaded = [this] {
     int loaded = 0;

@@ -1,18 +1,25 @@
 #include "app/frame_pacing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "devices/audio_pacing.h"
 
-int round_half_away(double value) { return int(std::round(value)); }
+int round_half_away(double value) {
+  if (std::isnan(value)) return 0;
+  const double rounded = std::round(value);
+  if (rounded >= double(INT_MAX)) return INT_MAX;
+  if (rounded <= double(INT_MIN)) return INT_MIN;
+  return int(rounded);
+}
 
 int refresh_multiple(double refresh_hz) {
   return std::max(1, round_half_away(refresh_hz / kConsoleFrameRate));
 }
 
 int hfr_factor_for(bool high_frame_rate, bool black_frames, double refresh_hz) {
-  if (!high_frame_rate || black_frames || !(refresh_hz >= 89.0)) return 1;
+  if (!high_frame_rate || black_frames || !(refresh_hz >= kHfrMinimumRefresh)) return 1;
   return std::clamp(round_half_away(refresh_hz / kConsoleFrameRate + 0.25), 2, 4);
 }
 

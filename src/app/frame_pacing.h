@@ -4,6 +4,7 @@
 // App so that every display rate and option can be tried without a window.
 
 #include <cstdint>
+#include <string>
 
 constexpr double kConsoleFrameRate = 59.92274340431231;
 constexpr double kConsoleFramePeriod = 0.01668815450008311;
@@ -14,8 +15,11 @@ constexpr double kMaxTickSeconds = 0.25;
 constexpr int kMaxFramesPerTick = 3;
 constexpr int kMaxFramesFastForward = 12;
 constexpr int kFastForwardSpeed = 4;
+// Slowest display on which in-between pictures are shown.
+constexpr double kHfrMinimumRefresh = 89.0;
 
-// Round half away from zero, as the presentation rules ask.
+// Round half away from zero, as the presentation rules ask; values beyond
+// the int range (or not numbers) are held inside it.
 int round_half_away(double value);
 
 // Number of display refreshes per emulated frame for black frame insertion
@@ -24,6 +28,11 @@ int refresh_multiple(double refresh_hz);
 
 // The in-between factor the options and the display allow (1..4).
 int hfr_factor_for(bool high_frame_rate, bool black_frames, double refresh_hz);
+
+// Texts beside the option rows: empty while the option is off, else whether
+// this display and V-Sync let it work ("120 Hz", "needs V-Sync", ...).
+std::string bfi_status(bool black_frames, bool vsync, double refresh_hz);
+std::string hfr_status(bool high_frame_rate, bool black_frames, double refresh_hz);
 
 struct FrameInput {
   double dt = 0.0;  // seconds, already capped
