@@ -161,8 +161,9 @@ bool on_anchor(const RamView& ram) {
 }
 
 void check_climb(const RamFrames& ram, bool both_in_play, AchievementTracker& tracker, Scratch& s) {
+  // The on-anchor flag is left alone: standing on through a pause is not a
+  // fresh landing, and a forgotten height makes no climb.
   if (!both_in_play) {
-    s.on_anchor = 0;
     s.standing_y_valid = 0;
     return;
   }
