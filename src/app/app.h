@@ -60,6 +60,12 @@ class App final : public AutotestHost {
   // launcher, pushed over the pause menu otherwise.
   void open_options_menu(bool from_launcher);
   void open_credits(bool from_launcher);
+  // The achievements pages: the first-start notice (pushed), the list for
+  // game slot `game` and the collection (all three games when -1), and the
+  // on/off row they and the options share.
+  void ach_welcome();
+  MenuPage achievements_page(int game);
+  MenuItem achievements_switch();
 
   // What the sound queue held at each tick's trim while a game or preview
   // produced sound, and the most it held right after a submit.
@@ -85,6 +91,7 @@ class App final : public AutotestHost {
   void script_right_click() override;
   void script_wheel(float steps) override;
   void script_award(const std::string& id) override;
+  void script_welcome() override { ach_welcome(); }
 
  private:
   bool startup(const std::vector<std::string>& args, int* exit_code);
@@ -129,7 +136,6 @@ class App final : public AutotestHost {
   // Seams for subsystems that plug into the tick once they exist; each does
   // nothing until then.
   void poll_release_check_seam() { release_check_.poll(); }
-  void draw_achievement_popups_seam() {}
   void capture_frame_seam() {}
   void find_soundtrack_packs_seam() {}
 
@@ -137,6 +143,11 @@ class App final : public AutotestHost {
   // means for the run being counted.
   void load_achievements();
   void take_achievements_marker(const std::string& marker);
+  // The switch's work: tracking stops, rewind history goes when turning on,
+  // the settings are applied and (outside scripts) saved.
+  void set_achievements_enabled(bool on);
+  // The front unlock pop-up, aged by `dt`, over everything else.
+  void draw_popups(double dt);
 
   // The launcher: its input and actions, its pictures and its drawing.
   void update_launcher(const UiInput& input, double dt);

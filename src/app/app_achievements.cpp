@@ -18,8 +18,7 @@ void App::load_achievements() {
   if (autotest_ || achievements_.store.notice_shown) return;
   achievements_.store.notice_shown = true;
   achievements_.store.save();
-  // The first-start notice page opens here (with the setting on) once the
-  // achievements pages exist.
+  if (settings_.achievements) ach_welcome();
 }
 
 void App::take_achievements_marker(const std::string& marker) {

@@ -56,8 +56,11 @@ void App::update_launcher(const UiInput& input, double dt) {
     case Kind::Credits:
       open_credits(true);
       break;
+    case Kind::Achievements:
+      menu_.open(achievements_page(-1));
+      break;
     default:
-      // The achievement page, the music player and the release page plug
+      // The music player and the release page plug
       // in here once they exist.
       break;
   }

@@ -47,9 +47,10 @@ void App::open_pause_menu() {
   hooks.save_state = [this](int) { quick_save(); };
   hooks.slot_readable = [this](int slot) { return slot_file_readable(slot); };
   hooks.load_state = [this](int) { quick_load(); };
-  // Level select, cheats, achievements, sound test, music player and player
+  // Level select, cheats, sound test, music player and player
   // 2 controls open pages that are not built yet; their rows are there and
   // do nothing until those pages exist.
+  hooks.achievements = [this] { menu_.push(achievements_page(current_game_)); };
   hooks.options = [this] { open_options_menu(false); };
   hooks.credits = [this] { open_credits(false); };
   hooks.reset_game = [this] { reset_running_game(); };
@@ -80,7 +81,9 @@ void App::return_to_launcher() { release_session(); }
 
 uint32_t App::accent_colour() const {
   if (game_running() && session_->module) return session_->module->accent_color();
-  const GameSlot& card = slots_[selected_card_];
+  // With a launcher button focused, the card that had the focus last stands for the game.
+  const int card_index = selected_card_ < GameSlots::kCount ? selected_card_ : launcher_.last_card;
+  const GameSlot& card = slots_[card_index];
   if (card.module) return card.module->accent_color();
   return kDefaultAccent;
 }

@@ -195,7 +195,7 @@ void App::draw(double dt) {
     draw_launcher();
   }
   draw_menus_and_notices(dt);
-  draw_achievement_popups_seam();
+  draw_popups(dt);
   draw_labels();
   count_fps(dt);
   draw_fps_line();
