@@ -60,6 +60,9 @@ class App final : public AutotestHost {
   // launcher, pushed over the pause menu otherwise.
   void open_options_menu(bool from_launcher);
   void open_credits(bool from_launcher);
+  // The running game's Cheats and Level Select pages; only while a session runs.
+  MenuPage cheats_page();
+  MenuPage level_page();
   // The achievements pages: the first-start notice (pushed), the list for
   // game slot `game` and the collection (all three games when -1), and the
   // on/off row they and the options share.
@@ -182,6 +185,8 @@ class App final : public AutotestHost {
   Launcher launcher_;
   LauncherPictures launcher_pictures_;
   int save_slot_ = 1;  // quick save and quick load, 1..5
+  // The Level Select page's "Play As" route, kept between openings and across games.
+  int32_t level_route_ = 0;
   bool wait_for_release_ = false;
   Menu menu_;
   // The music player is not built yet; while closed it changes nothing.

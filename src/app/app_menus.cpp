@@ -47,6 +47,12 @@ void App::open_pause_menu() {
   hooks.save_state = [this](int) { quick_save(); };
   hooks.slot_readable = [this](int slot) { return slot_file_readable(slot); };
   hooks.load_state = [this](int) { quick_load(); };
+  hooks.level_select = [this] {
+    if (session_ && !settings_.achievements) menu_.push(level_page());
+  };
+  hooks.cheats = [this] {
+    if (session_ && !settings_.achievements) menu_.push(cheats_page());
+  };
   // Level select, cheats, sound test, music player and player
   // 2 controls open pages that are not built yet; their rows are there and
   // do nothing until those pages exist.
