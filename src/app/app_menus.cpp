@@ -53,9 +53,8 @@ void App::open_pause_menu() {
   hooks.cheats = [this] {
     if (session_ && !settings_.achievements) menu_.push(cheats_page());
   };
-  // Level select, cheats, sound test, music player and player
-  // 2 controls open pages that are not built yet; their rows are there and
-  // do nothing until those pages exist.
+  // Sound test, music player and player 2 controls open pages that are not
+  // built yet; their rows are there and do nothing until those pages exist.
   hooks.achievements = [this] { menu_.push(achievements_page(current_game_)); };
   hooks.options = [this] { open_options_menu(false); };
   hooks.credits = [this] { open_credits(false); };
