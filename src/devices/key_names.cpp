@@ -27,8 +27,9 @@ std::string key_name(int vk, const std::function<std::string(int)>& system_name)
   for (const NamedKey& key : kKeyNames) {
     if (key.vk == vk) return key.name;
   }
-  if (vk >= 96 && vk <= 105) return "Num " + std::to_string(vk - 96);
-  if (vk >= 112 && vk <= 135) return "F" + std::to_string(vk - 111);
+  // Built by appending: prefixing a literal trips a false -Wrestrict in GCC 12.
+  if (vk >= 96 && vk <= 105) return std::string("Num ").append(std::to_string(vk - 96));
+  if (vk >= 112 && vk <= 135) return std::string("F").append(std::to_string(vk - 111));
   std::string name = system_name ? system_name(vk) : std::string();
   if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') name[0] = char(name[0] - 'a' + 'A');
   if (!name.empty()) return name;

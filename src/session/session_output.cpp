@@ -61,7 +61,9 @@ void Session::convert_line(const uint16_t* codes, uint32_t* out, int width, int 
 SessionPicture Session::frame_picture(int phase) {
   if (!loaded_) return {};
   Vdp& vdp = machine->vdp;
-  if (phase < 1 || phase >= std::min(int(vdp.pictures_per_frame), kMaxPhases)) phase = 0;
+  // A count switched on since the last frame has no in-between pictures yet.
+  const int pictures = std::min({int(vdp.pictures_per_frame), vdp.rendered_pictures(), kMaxPhases});
+  if (phase < 1 || phase >= pictures) phase = 0;
   const int width = std::clamp(int(vdp.output_width), 0, Vdp::kRowStride);
   const int height = std::clamp(int(vdp.output_height), 0, Vdp::kMaxRows);
   for (int line = 0; line < height; ++line) {

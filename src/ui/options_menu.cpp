@@ -165,8 +165,9 @@ MenuPage build_options_menu(const OptionsRef& context) {
                                                      {"Quick save", kHotkeyQuickSave},
                                                      {"Quick load", kHotkeyQuickLoad},
                                                      {"Screenshot", kHotkeyScreenshot}};
-  for (const auto& [label, hotkey] : hotkey_rows) {
-    rows.push_back(MenuItem::make_info(label, [context, hotkey] { return hotkey_text(*context, hotkey); }));
+  for (const auto& row : hotkey_rows) {
+    const int hotkey = row.second;
+    rows.push_back(MenuItem::make_info(row.first, [context, hotkey] { return hotkey_text(*context, hotkey); }));
   }
   rows.push_back(MenuItem::make_info("Fullscreen", [] { return std::string("F11 / Alt+Enter"); }));
 

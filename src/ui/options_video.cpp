@@ -23,7 +23,8 @@ void resize(const OptionsContext& context) {
 }
 
 std::string signed_text(int32_t value) {
-  return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
+  // Appending avoids a false -Wrestrict of GCC 12 on a prefixed literal.
+  return value > 0 ? std::string("+").append(std::to_string(value)) : std::to_string(value);
 }
 
 std::function<bool()> while_widescreen(const OptionsRef& context) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "machine_load.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +26,9 @@ fs::path temporary_folder() {
 }
 
 TEST(ProgramAudio, TenSecondsOnTheDummyDriverStayWithinAQuarterSecond) {
+  if (const double load = excess_machine_load(); load > 0) {
+    GTEST_SKIP() << "load average " << load << ": too busy to measure real time";
+  }
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const fs::path folder = temporary_folder();

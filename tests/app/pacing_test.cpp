@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "machine_load.h"
 #include "program_runner.h"
 
 namespace {
@@ -12,6 +13,9 @@ namespace {
 constexpr double kFrameRate = 59.92274340431231;
 
 TEST(ProgramPacing, TenSecondsOfRealTimeRunAbout599Frames) {
+  if (const double load = excess_machine_load(); load > 0) {
+    GTEST_SKIP() << "load average " << load << ": too busy to measure real time";
+  }
   ProgramFolder folder;
   ASSERT_TRUE(folder.ok());
   const std::string script = "0 realtime 1\n10 mark from\n609 mark to\n610 quit\n";

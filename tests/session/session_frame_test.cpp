@@ -121,6 +121,25 @@ TEST(SessionPicture, PhasesWithoutInBetweenPicturesShowTheFrame) {
   }
 }
 
+// In-between pictures switched on between two frames do not exist yet: until
+// a frame has been rendered with them, every phase shows the frame itself.
+TEST(SessionPicture, InBetweenPicturesSwitchedOnShowTheFrameUntilTheNextFrame) {
+  const auto rom = read_shared_rom("sgdk-hello-world.bin");
+  ScriptedModule module;
+  Session session;
+  session.apply_settings(Settings{});
+  ASSERT_TRUE(session.load(&module, rom));
+  for (int frame = 0; frame < 30; ++frame) session.run_frame(0, 0);
+  Vdp& vdp = session.machine->vdp;
+  // Whatever an earlier run left in the in-between buffers must not show.
+  std::fill(vdp.picture_row(1, 0), vdp.picture_row(1, 0) + Vdp::kRowStride * Vdp::kMaxRows, uint16_t(0x1FF));
+  vdp.pictures_per_frame = 2;
+  const SessionPicture frame = session.frame_picture(0);
+  const std::vector<uint32_t> first(frame.pixels, frame.pixels + frame.width * frame.height);
+  const SessionPicture p = session.frame_picture(1);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), p.pixels));
+}
+
 // The edge treatment on a flat picture: codes set by hand after a frame.
 class SessionEdges : public ::testing::Test {
  protected:

@@ -76,6 +76,9 @@ class Vdp {
   // next frame's in-between pictures equal its main picture. Called by
   // reset_vdp and after a machine state is loaded.
   void clear_inbetween_history();
+  // Pictures per frame the current frame was rendered with (0 after a clear):
+  // in-between pictures beyond it hold nothing of this frame.
+  int rendered_pictures() const { return history_.frame_pictures; }
 
   VdpBus bus;
   int32_t cpu_divider = 1792;

@@ -27,21 +27,21 @@ int Z80::execute_main(uint8_t op) {
   };
   // Register codes 4 and 5 name the halves of the selected index register when
   // the instruction has no memory operand.
-  auto get_r = [this, &get_hx](int code) -> uint8_t {
+  auto get_r = [&](int code) -> uint8_t {
     if constexpr (I != kHL) {
       if (code == 4) return uint8_t(get_hx() >> 8);
       if (code == 5) return uint8_t(get_hx());
     }
     return reg8(code);
   };
-  auto set_r = [this, &get_hx, &set_hx](int code, uint8_t v) {
+  auto set_r = [&](int code, uint8_t v) {
     if constexpr (I != kHL) {
       if (code == 4) return set_hx(uint16_t(v << 8 | (get_hx() & 0xFF)));
       if (code == 5) return set_hx(uint16_t((get_hx() & 0xFF00) | v));
     }
     set_reg8(code, v);
   };
-  auto operand_address = [this, &get_hx]() -> uint16_t {
+  auto operand_address = [&]() -> uint16_t {
     if constexpr (I == kHL) {
       return hl();
     } else {
