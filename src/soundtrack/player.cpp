@@ -182,7 +182,8 @@ void SoundtrackPlayer::mix(int16_t* frames, int count, int output_rate, float ga
   for (int i = 0; i < count; ++i) {
     const double scale = double(gain) * volume_ * fade_ * 32767.0;
     const auto& [p0, p1, p2, p3] = history_;
-    frames[2 * i] = add_clamped(frames[2 * i], scale * catmull_rom(p0.left, p1.left, p2.left, p3.left, phase_));
+    frames[2 * i] =
+        add_clamped(frames[2 * i], scale * catmull_rom(p0.left, p1.left, p2.left, p3.left, phase_));
     frames[2 * i + 1] =
         add_clamped(frames[2 * i + 1], scale * catmull_rom(p0.right, p1.right, p2.right, p3.right, phase_));
     if (fade_rate_ != 0.0f) {

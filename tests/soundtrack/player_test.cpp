@@ -214,8 +214,8 @@ TEST_F(PlayerFixture, StateTextRoundTrips) {
 TEST_F(PlayerFixture, DamagedStateTextsRestoreSilence) {
   const fs::path raw = write("s.bin", counting_raw(100));
   player.set_slots({{raw, true, 0, -1, 0, true}, {}});
-  const char* texts[] = {"",       "t",      "x1,0,0",   "t1,5",  "t2,0,0", "t0,0,0",
-                         "t-1,0,0", "t99999999999,0,0", "t1,,0"};
+  const char* texts[] = {"",       "t",       "x1,0,0",           "t1,5", "t2,0,0",
+                         "t0,0,0", "t-1,0,0", "t99999999999,0,0", "t1,,0"};
   for (const char* text : texts) {
     ASSERT_TRUE(player.play(1, true, 0));
     player.restore(text);
