@@ -139,6 +139,8 @@ void ReleaseCheck::latest_version_chosen() {
 
 std::string ReleaseCheck::latest_version_value() const {
   if (running()) return "Checking…";
-  if (!newer_version_.empty()) return "v" + display_version(newer_version_) + " available - open its page";
+  // Appending: a literal prefix trips a false -Wrestrict in GCC 12.
+  if (!newer_version_.empty())
+    return std::string("v").append(display_version(newer_version_)).append(" available - open its page");
   return "This is v" + hooks_.current_version + " - Check Now";
 }

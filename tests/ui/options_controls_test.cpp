@@ -89,7 +89,7 @@ TEST(ControlsPage, KeyCaptureBindsAndSwapsAcrossPlayers) {
   EXPECT_EQ(probe.settings.keys[1][7], p1_a) << "player 2's Start takes player 1's old A key";
   EXPECT_GT(probe.applies, 0) << "input takes the new bindings";
   EXPECT_EQ(probe.menu.top()->items[size_t(row_index(*probe.menu.top(), "A"))].value_string(),
-            "K" + std::to_string(p2_start));
+            std::string("K").append(std::to_string(p2_start)));
 }
 
 TEST(ControlsPage, CaptureCancelsAndRefusesTheWrongDevice) {

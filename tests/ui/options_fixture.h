@@ -39,7 +39,7 @@ struct OptionsProbe {
     c->display_labels = {"1: Left screen", "2: Right screen"};
     c->current_display = [] { return 1; };
     c->move_to_display = [this](int index) { moved_to = index; };
-    c->key_name = [](int vk) { return "K" + std::to_string(vk); };
+    c->key_name = [](int vk) { return std::string("K").append(std::to_string(vk)); };
     return c;
   }
 };
