@@ -68,6 +68,8 @@ class App final : public AutotestHost {
   // on/off row they and the options share.
   void ach_welcome();
   MenuPage achievements_page(int game);
+  // Writes the CSV and badge pictures into the data folder, with a notice.
+  void export_achievements_now();
   MenuItem achievements_switch();
 
   // What the sound queue held at each tick's trim while a game or preview

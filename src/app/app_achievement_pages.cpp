@@ -2,7 +2,9 @@
 // switch with what switching sets off, the first-start notice and the
 // unlock pop-ups drawn over everything.
 
+#include "achievements/export.h"
 #include "app/app.h"
+#include "settings/paths.h"
 #include "ui/achievement_popups.h"
 #include "ui/achievements_page.h"
 
@@ -67,8 +69,20 @@ MenuPage App::achievements_page(int game) {
     return found == achievements_.store.progress.end() ? int32_t{0} : found->second;
   };
   hooks.switch_row = [this] { return achievements_switch(); };
-  // The export plugs in here once it exists; until then its row says so.
+  hooks.export_csv = [this] { export_achievements_now(); };
   return build_achievements_page(groups, hooks, &menu_);
+}
+
+void App::export_achievements_now() {
+  std::vector<const GameModule*> games;
+  for (int slot = 0; slot < GameSlots::kCount; ++slot) games.push_back(slots_[slot].module.get());
+  std::string error;
+  if (export_achievements(data_folder() / kExportFolderName, achievement_export_groups(games),
+                          achievements_.store, error)) {
+    notify(kExportDoneNotice, kExportDoneSeconds);
+  } else {
+    notify(kExportFailedPrefix + error, kExportFailedSeconds);
+  }
 }
 
 void App::ach_welcome() {
