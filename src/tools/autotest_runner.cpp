@@ -33,12 +33,6 @@ bool read_click(const std::string& argument, float& x, float& y) {
 
 }  // namespace
 
-uint32_t fnv1a32(const uint8_t* bytes, size_t size) {
-  uint32_t hash = kFnvStart;
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
-  return hash;
-}
-
 std::string format_mark_line(const std::string& text, double clock_seconds, const MarkProbe& probe) {
   char figures[256];
   std::snprintf(figures, sizeof figures, " %.6f loop %d runs %llu pops %llu ram %08x pick %d/%d\n",

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/fnv1a.h"
 #include "settings/paths.h"
 #include "tools/autotest_script.h"
 
@@ -41,9 +42,6 @@ class AutotestHost {
   virtual void script_welcome() {}
 };
 
-// FNV-1a over the bytes, the "ram" figure of mark lines.
-uint32_t fnv1a32(const uint8_t* bytes, size_t size);
-constexpr uint32_t kFnvStart = 0x811C9DC5u;
 
 // The probe line written for a "mark" event, "\n" included.
 std::string format_mark_line(const std::string& text, double clock_seconds, const MarkProbe& probe);

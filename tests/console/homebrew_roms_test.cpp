@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/fnv1a.h"
 #include "console/megadrive.h"
 
 namespace {
@@ -17,12 +18,6 @@ namespace {
 std::string rom_path(const std::string& name) {
   const char* folder = std::getenv("QC_ROMS");
   return std::string(folder ? folder : QC_TESTDATA_DIR "/roms") + "/" + name;
-}
-
-uint32_t fnv1a(const uint8_t* bytes, size_t size) {
-  uint32_t hash = 2166136261u;
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
-  return hash;
 }
 
 struct RunResult {
@@ -41,9 +36,9 @@ RunResult run_rom(const std::vector<uint8_t>& image, int frames) {
     md->run_frame();
   }
   RunResult result;
-  result.ram_hash = fnv1a(md->ram, sizeof md->ram);
+  result.ram_hash = fnv1a32(md->ram, sizeof md->ram);
   const auto* picture = reinterpret_cast<const uint8_t*>(md->vdp.picture);
-  result.picture_hash = fnv1a(picture, sizeof md->vdp.picture);
+  result.picture_hash = fnv1a32(picture, sizeof md->vdp.picture);
   std::vector<bool> seen(1 << 16);
   for (int y = 0; y < md->vdp.output_height; ++y) {
     for (int x = 0; x < md->vdp.output_width; ++x) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/fnv1a.h"
 #include "console/megadrive.h"
 #include "console/state_fixture.h"
 
@@ -21,12 +22,6 @@ uint64_t read_le(const std::vector<uint8_t>& blob, size_t offset, int size) {
   uint64_t v = 0;
   for (int i = 0; i < size; ++i) v |= uint64_t(blob[offset + size_t(i)]) << (8 * i);
   return v;
-}
-
-uint32_t fnv1a(const void* data, size_t size, uint32_t hash = 2166136261u) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
-  return hash;
 }
 
 std::unique_ptr<MegaDrive> busy_machine(int frames) {
@@ -52,11 +47,11 @@ Trace run_and_trace(MegaDrive& md, int frames) {
   for (int i = 0; i < frames; ++i) {
     md.pads[0] = (i % 90) < 4 ? 0x80 : 0;
     md.run_frame();
-    picture = fnv1a(md.vdp.picture, sizeof md.vdp.picture, picture);
+    picture = fnv1a32(md.vdp.picture, sizeof md.vdp.picture, picture);
     t.audio.insert(t.audio.end(), md.audio_out.begin(), md.audio_out.begin() + 2 * md.audio_frames);
   }
-  t.ram = fnv1a(md.ram, sizeof md.ram);
-  t.vram = fnv1a(md.vdp.vram, sizeof md.vdp.vram);
+  t.ram = fnv1a32(md.ram, sizeof md.ram);
+  t.vram = fnv1a32(md.vdp.vram, sizeof md.vdp.vram);
   t.picture = picture;
   return t;
 }

@@ -29,7 +29,8 @@ inline void pin_loaded_libraries() {
 }
 
 #ifdef QC_HEADLESS_VIDEO_LEAK_HOOKS
-// Allocations made and kept by the system's graphics and bus libraries.
+// Allocations made and kept by the system's graphics and bus libraries, and
+// one that fontconfig loses while parsing its own configuration files.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libLLVM\n"
          "leak:_dri.so\n"
@@ -39,6 +40,7 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libglapi\n"
          "leak:libdbus\n"
          "leak:libX11\n"
-         "leak:libSDL2\n";
+         "leak:libSDL2\n"
+         "leak:libfontconfig\n";
 }
 #endif

@@ -8,21 +8,8 @@
 #include "ui/menu_layout.h"
 #include "video/overlay_test_support.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Allocations made and kept by the system's graphics and font libraries.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libLLVM\n"
-         "leak:_dri.so\n"
-         "leak:libGLX_mesa\n"
-         "leak:libEGL_mesa\n"
-         "leak:libgallium\n"
-         "leak:libglapi\n"
-         "leak:libdbus\n"
-         "leak:libX11\n"
-         "leak:libSDL2\n"
-         "leak:libfontconfig\n";
-}
-#endif
+#define QC_HEADLESS_VIDEO_LEAK_HOOKS  // this program's one definition of the hooks
+#include "platform/headless_video.h"
 
 namespace {
 

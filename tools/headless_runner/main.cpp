@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/fnv1a.h"
 #include "console/megadrive.h"
 #include "picture_writer.h"
 #include "runner_options.h"
@@ -47,12 +48,6 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return bool(out);
-}
-
-uint32_t fnv1a(const uint8_t* bytes, size_t size) {
-  uint32_t hash = 2166136261u;
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
-  return hash;
 }
 
 }  // namespace
@@ -118,7 +113,7 @@ int main(int argc, char** argv) {
     return fail("cannot write " + options->state_out_path);
   }
 
-  std::printf("ram %08x\n", fnv1a(md->ram, sizeof md->ram));
+  std::printf("ram %08x\n", fnv1a32(md->ram, sizeof md->ram));
   std::printf("fps %.1f\n", seconds > 0 ? double(options->frames) / seconds : 0.0);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "console/fnv1a.h"
 #include "games/game_module.h"
 #include "session/png_writer.h"
 #include "session/session.h"
@@ -15,12 +16,6 @@ constexpr double kOutputRate = 48000.0;
 int fail(const std::string& message) {
   std::fprintf(stderr, "headless_runner: %s\n", message.c_str());
   return 1;
-}
-
-uint32_t ram_hash(const uint8_t* bytes, size_t size) {
-  uint32_t hash = 2166136261u;
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
-  return hash;
 }
 
 }  // namespace
@@ -55,7 +50,7 @@ int run_session(const RunnerOptions& options, const std::vector<uint8_t>& rom_by
     return fail("cannot write " + options.wav_path);
   }
 
-  std::printf("ram %08x\n", ram_hash(session->machine->ram, sizeof session->machine->ram));
+  std::printf("ram %08x\n", fnv1a32(session->machine->ram, sizeof session->machine->ram));
   std::printf("fps %.1f\n", seconds > 0 ? double(options.frames) / seconds : 0.0);
   return 0;
 }
