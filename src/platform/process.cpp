@@ -1,12 +1,15 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -41,6 +44,12 @@ struct SpawnAttributes {
   ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
 };
 
+int exit_code_of(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
 int wait_for(pid_t pid) {
   int status = 0;
   pid_t result;
@@ -48,9 +57,24 @@ int wait_for(pid_t pid) {
     result = waitpid(pid, &status, 0);
   } while (result < 0 && errno == EINTR);
   if (result != pid) return -1;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return exit_code_of(status);
+}
+
+// Polls for the child's end until `seconds` have passed, then kills it.
+int wait_for_at_most(pid_t pid, double seconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  for (;;) {
+    int status = 0;
+    const pid_t result = waitpid(pid, &status, WNOHANG);
+    if (result == pid) return exit_code_of(status);
+    if (result < 0 && errno != EINTR) return -1;
+    if (Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(pid, SIGKILL);
+  return wait_for(pid);
 }
 
 int grow_pipe(int fd) {
@@ -120,6 +144,17 @@ bool PipedChild::write(const void* data, size_t size) {
     ssize_t written = ::write(input_fd_, bytes, size);
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN && stall_limit_ms_ > 0) {
+        // Non-blocking pipe full: wait for the child to take some of it.
+        pollfd ready{input_fd_, POLLOUT, 0};
+        int result;
+        do {
+          result = poll(&ready, 1, stall_limit_ms_);
+        } while (result < 0 && errno == EINTR);
+        if (result > 0) continue;  // room again, or an error the next write reports
+        broken_ = true;            // the child is alive but has stopped reading
+        return false;
+      }
       broken_ = true;  // EPIPE: the child closed its input or died
       return false;
     }
@@ -127,6 +162,16 @@ bool PipedChild::write(const void* data, size_t size) {
     size -= static_cast<size_t>(written);
   }
   return true;
+}
+
+void PipedChild::set_stall_limit(int milliseconds) {
+  stall_limit_ms_ = std::max(milliseconds, 0);
+  if (input_fd_ < 0) return;
+  // Writes have to come back to poll's time-out instead of blocking inside
+  // the kernel until the whole buffer is taken.
+  const int flags = fcntl(input_fd_, F_GETFL);
+  if (flags < 0) return;
+  fcntl(input_fd_, F_SETFL, stall_limit_ms_ > 0 ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
 }
 
 void PipedChild::close_input() {
@@ -137,6 +182,13 @@ void PipedChild::close_input() {
 int PipedChild::wait() {
   close_input();
   if (!waited_ && pid_ > 0) exit_code_ = wait_for(pid_);
+  waited_ = true;
+  return exit_code_;
+}
+
+int PipedChild::wait_at_most(double seconds) {
+  close_input();
+  if (!waited_ && pid_ > 0) exit_code_ = wait_for_at_most(pid_, seconds);
   waited_ = true;
   return exit_code_;
 }

@@ -35,6 +35,14 @@ class PipedChild {
   // the signal number when a signal ended it, -1 when it cannot be known.
   // Later calls return the same value.
   int wait();
+  // Like wait(), but a child still running after `seconds` is killed (and
+  // then reaped), so a hung child cannot hold the caller for longer.
+  int wait_at_most(double seconds);
+
+  // A write that makes no progress for this long (the child is alive but
+  // no longer reads) fails and breaks the pipe like a dead child would.
+  // 0, the default, lets writes block for as long as the child needs.
+  void set_stall_limit(int milliseconds);
 
   pid_t pid() const { return pid_; }
   // Bytes the pipe can hold, as the system granted it.
@@ -49,6 +57,7 @@ class PipedChild {
   int input_fd_ = -1;
   int pipe_capacity_ = 0;
   bool broken_ = false;
+  int stall_limit_ms_ = 0;
   bool waited_ = false;
   int exit_code_ = -1;
 };

@@ -91,6 +91,32 @@ TEST(SpawnWithStdinPipeTest, AChildThatStopsReadingFailsWritesButNotTheProgram) 
   EXPECT_EQ(child->wait(), 0);
 }
 
+// A child that is alive but reads nothing: with a stall limit the writes
+// give up instead of blocking for good, and the bounded wait ends it.
+TEST(SpawnWithStdinPipeTest, AStuckChildNeitherHoldsWritesNorTheWait) {
+  auto child = platform::spawn_with_stdin_pipe({"sleep", "60"});
+  ASSERT_TRUE(child);
+  child->set_stall_limit(200);
+  std::vector<char> block(1 << 20, 's');
+  bool failed = false;
+  for (int i = 0; i < 16 && !failed; ++i) failed = !child->write(block.data(), block.size());
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(child->broken());
+  EXPECT_EQ(child->wait_at_most(0.2), 128 + 9);
+  EXPECT_EQ(child->wait(), 128 + 9);
+
+  // A reading child under the same limit gets everything, and its own exit
+  // code comes back from the bounded wait.
+  TempFolder folder;
+  const fs::path copy = folder.path() / "copy.bin";
+  child = platform::spawn_with_stdin_pipe({"cp", "/dev/stdin", copy.string()});
+  ASSERT_TRUE(child);
+  child->set_stall_limit(10000);
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(child->write(block.data(), block.size()));
+  EXPECT_EQ(child->wait_at_most(60), 0);
+  EXPECT_EQ(fs::file_size(copy), 8u << 20);
+}
+
 TEST(SpawnWithStdinPipeTest, MissingProgramIsReported) {
   std::string error;
   EXPECT_FALSE(platform::spawn_with_stdin_pipe({"qc-no-such-encoder"}, &error));
