@@ -135,7 +135,7 @@ void App::main_loop() {
 
 void App::shutdown() {
   if (!autotest_ && window_.window().is_open()) save_settings_now();
-  capture_frame_seam();  // finishing a capture belongs here once capture exists
+  capture_.stop_recording();
   release_session();
   slots_.release_previews();
   input_.shutdown();

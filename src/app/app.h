@@ -19,6 +19,7 @@
 #include "session/session.h"
 #include "settings/settings.h"
 #include "tools/autotest_runner.h"
+#include "tools/video_capture.h"
 #include "ui/launcher.h"
 #include "ui/launcher_pictures.h"
 #include "ui/menu.h"
@@ -97,6 +98,8 @@ class App final : public AutotestHost {
   void script_wheel(float steps) override;
   void script_award(const std::string& id) override;
   void script_welcome() override { ach_welcome(); }
+  void script_record(const fs::path& base) override { capture_.start_recording(base); }
+  void script_stop_record() override { capture_.stop_recording(); }
 
  private:
   bool startup(const std::vector<std::string>& args, int* exit_code);
@@ -141,7 +144,8 @@ class App final : public AutotestHost {
   // Seams for subsystems that plug into the tick once they exist; each does
   // nothing until then.
   void poll_release_check_seam() { release_check_.poll(); }
-  void capture_frame_seam() {}
+  // The finished picture and the tick's sound into a running recording.
+  void capture_frame_seam();
   void find_soundtrack_packs_seam() {}
 
   // The achievements file at start-up, and what a loaded state's marker
@@ -227,6 +231,7 @@ class App final : public AutotestHost {
   std::unique_ptr<AutotestRunner> autotest_;
   int tick_counter_ = 0;
   platform::Size capture_size_;
+  VideoCapture capture_;
 
   // The release check, declared last so that it goes first: destroying it
   // waits for a request in flight, and its hooks reach the members above.

@@ -54,7 +54,7 @@ void App::tick(double dt) {
   decide_rewind_and_fast_forward(dt);
 
   const double refresh = window_.display_refresh(refresh_override_);
-  const bool recording = false;  // video capture sets this once it exists
+  const bool recording = capture_.recording();
   hfr_factor_ = game_running() && !fast_forward_ && !rewinding_ && !recording
                     ? hfr_factor_for(settings_.high_frame_rate, settings_.black_frames, refresh)
                     : 1;
