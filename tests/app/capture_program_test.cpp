@@ -166,13 +166,14 @@ TEST(CaptureProgram, AnEncoderThatQuitsEarlyOnlyCostsFrames) {
   ProgramFolder folder;
   ASSERT_TRUE(folder.ok());
   // Takes about three frames, then goes away; the program must neither die
-  // of the broken pipe nor stop running its script.
+  // of the broken pipe nor stop running its script, and still close the files.
   const fs::path bin = folder.path() / "fake-bin";
   fs::create_directory(bin);
   std::ofstream(bin / "ffmpeg") << "#!/bin/sh\nexec head -c 1800000 > /dev/null\n";
   chmod((bin / "ffmpeg").c_str(), 0755);
   const char* path = std::getenv("PATH");
-  const std::string script = std::string(kScript) + "69 mark alive\n";
+  // No "stoprec": leaving the program finishes the recording.
+  const std::string script = "5 record clip\n69 mark alive\n70 quit\n";
   const ScriptRun run = run_script(folder, script, kArgs, "out",
                                    {"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin")});
   ASSERT_EQ(run.exit_code, 0);
