@@ -191,4 +191,46 @@ TEST(CaptureProgram, AnEncoderThatQuitsEarlyOnlyCostsFrames) {
   EXPECT_FALSE(fs::exists(run.out / "clip.vid"));
 }
 
+// On a 120 Hz display: in-between pictures stop while recording, and with
+// black frame insertion only the bright refreshes become video frames.
+TEST(CaptureProgram, RecordingStopsInBetweenPicturesAndSkipsBlackRefreshes) {
+  ProgramFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const fs::path empty = folder.path() / "empty-bin";
+  fs::create_directory(empty);
+  // Marks report the picks of the tick before them. The picture is black
+  // until about tick 35.
+  const std::string script =
+      "0 set refresh=120\n"
+      "0 set high_frame_rate=1\n"
+      "70 mark free\n"
+      "72 record smooth\n"
+      "80 mark held\n"
+      "90 stoprec\n"
+      "91 set high_frame_rate=0\n"
+      "91 set black_frames=1\n"
+      "92 record flicker\n"
+      "112 stoprec\n"
+      "113 quit\n";
+  const ScriptRun run = run_script(folder, script, kArgs, "out", {"PATH=" + empty.string()});
+  ASSERT_EQ(run.exit_code, 0);
+  ASSERT_EQ(run.marks.size(), 2u);
+  EXPECT_EQ(run.marks[0].pick.substr(1), "/2");
+  EXPECT_EQ(run.marks[1].pick, "0/1");
+  EXPECT_EQ(read_text(run.out / "smooth.txt"), "480 300 18 59.9227\n");
+
+  // Twenty refreshes, every second one black.
+  EXPECT_EQ(read_text(run.out / "flicker.txt"), "480 300 10 59.9227\n");
+  const std::string vid = read_text(run.out / "flicker.vid");
+  ASSERT_EQ(vid.size(), 10 * kFrameBytes);
+  for (int frame = 0; frame < 10; ++frame) {
+    bool lit = false;
+    for (size_t i = frame * kFrameBytes; i < (frame + 1) * kFrameBytes && !lit; i += 4) {
+      lit = vid[i] != 0 || vid[i + 1] != 0 || vid[i + 2] != 0;
+    }
+    EXPECT_TRUE(lit) << "frame " << frame;
+  }
+  EXPECT_GE(fs::file_size(run.out / "flicker.pcm"), min_pcm_bytes(10));
+}
+
 }  // namespace
