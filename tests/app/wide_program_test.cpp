@@ -149,6 +149,38 @@ Expected in_process(const std::vector<uint8_t>& image, int choice) {
   return e;
 }
 
+// In a level the wide window slides to the level's left end (camera 20
+// pixels from it: a view shift of 44) and the bars recede; by then the
+// picture stands still, so it must equal what a session shows after the
+// same start.
+void expect_level_picture(const std::vector<uint8_t>& image, const Rgb& shot) {
+  ASSERT_EQ(shot.width, 448);
+  ASSERT_EQ(shot.height, 224);
+  const Starwick game;
+  Session session;
+  Settings s;
+  s.widescreen = 3;
+  s.achievements = false;
+  session.set_output_rate(48000.0);
+  ASSERT_TRUE(session.load(&game, image));
+  session.apply_settings(s);
+  for (int i = 0; i < 40; ++i) session.run_frame(0, 0);
+  for (int i = 0; i < 3; ++i) session.run_frame(0x80, 0);
+  for (int i = 0; i < 40; ++i) session.run_frame(0, 0);
+  ASSERT_TRUE(session.view.active);
+  EXPECT_EQ(session.machine->vdp.view_shift, 44);
+  const SessionPicture p = session.frame_picture(0);
+  ASSERT_EQ(p.width, 448);
+  int lit_left = 0;
+  for (int y = 0; y < 224; ++y) {
+    for (int x = 0; x < 448; ++x) {
+      ASSERT_EQ(shot.pixels[size_t(y * 448 + x)], p.pixels[size_t(y * 448 + x)] & 0xFFFFFFu) << x << "," << y;
+    }
+    lit_left += shot.pixels[size_t(y * 448 + 40)] != 0 ? 1 : 0;
+  }
+  EXPECT_GT(lit_left, 100) << "the left extension shows the level";
+}
+
 TEST(StarwickWideProgram, EveryWidthPatchesHooksAndAFourByThreeMiddle) {
   const std::vector<uint8_t> image = forged_starwick_image();
   ASSERT_FALSE(image.empty());
@@ -172,7 +204,11 @@ TEST(StarwickWideProgram, EveryWidthPatchesHooksAndAFourByThreeMiddle) {
   const Case cases[] = {{1, 360, false}, {2, 400, false}, {3, 448, true}, {4, 448, true}};
   std::vector<std::string> hashes = {plain.ram};
   for (const Case& c : cases) {
-    const ProgramRun run = run_at(image, c.choice);
+    // At 448 pixels the run goes on into a level: Enter is Start, which
+    // makes the fixture set Starwick's level variables up.
+    const ProgramRun run =
+        c.choice == 3 ? run_at(image, c.choice, "30 tap 123\n40 mark end\n41 tap enter\n80 tap 123\n81 quit\n")
+                      : run_at(image, c.choice);
     ASSERT_EQ(run.shot.width, c.width) << c.choice;
     ASSERT_EQ(run.shot.height, 224) << c.choice;
     const int wide = (c.width - 320) / 2;
@@ -184,6 +220,7 @@ TEST(StarwickWideProgram, EveryWidthPatchesHooksAndAFourByThreeMiddle) {
     EXPECT_TRUE(e.shift && e.mark && e.vblank && e.sprite_x) << c.choice;
     EXPECT_EQ(e.line_fix, c.line_fix) << c.choice;
     hashes.push_back(run.ram);
+    if (c.choice == 3) expect_level_picture(image, run.later);
 
     // Not in a level: the console's 320 columns as at 4:3, black beside them.
     for (int y = 0; y < 224; ++y) {
