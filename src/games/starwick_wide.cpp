@@ -108,10 +108,10 @@ std::vector<RomPatch> patch_rows(int w) {
       {0x00BBEC, {0x0C40, 0x0060}, {0x0C40, word_of(std::max(96 - 2 * w, 1))}},
       {0x00BBF2, {0x0C40, 0x01C0}, {0x0C40, word_of(2 * w + 0x1C0)}},
       {0x00BAB6,
-       {0x0C44, 0x0280, 0x6400, 0x3B44, 0x4A44, 0x6B00, 0x3B3E, 0x0C43, 0x0280, 0x6400, 0x3B36, 0x4A43, 0x6B00,
-        0x3B30},
-       {0x0644, word_of(w), 0x0C44, word_of(2 * w + 0x280), 0x6400, 0x3B40, 0x0444, word_of(w), 0x0C43, 0x0280,
-        0x6400, 0x3B34, 0x4E71, 0x4E71}},
+       {0x0C44, 0x0280, 0x6400, 0x3B44, 0x4A44, 0x6B00, 0x3B3E, 0x0C43, 0x0280, 0x6400, 0x3B36, 0x4A43,
+        0x6B00, 0x3B30},
+       {0x0644, word_of(w), 0x0C44, word_of(2 * w + 0x280), 0x6400, 0x3B40, 0x0444, word_of(w), 0x0C43,
+        0x0280, 0x6400, 0x3B34, 0x4E71, 0x4E71}},
       {0x0209FA, {0x302C, 0x0010, 0x362C, 0x0020, 0x3400}, {0x4EF9, 0x000F, 0xFC00, 0x4E71, 0x4E71}},
       {kPatchArea, erased(24), window},
       {0x020A4A, {0x302C, 0x0010, 0x0240, 0xFF80, 0x3400}, {0x342C, 0x0010, 0x0442, word_of(w), 0x4E71}},
@@ -224,9 +224,9 @@ void update_view(MegaDrive& md, int wide, bool from_vblank) {
   const int64_t factor = speed == 1 || speed == 2 ? 4 : speed == 3 ? 8 : speed == 4 ? 16 : 0;
   const int32_t g = int32_t(ram_long(md, kPlaneBScroll));
   const int64_t o = scaled_offset(v, factor, g);
-  const int64_t o1 = md.module_vars[kVarSavedValid]
-                         ? scaled_offset(var(md, kVarSavedShift), factor, int32_t(md.module_vars[kVarSavedScroll]))
-                         : o;
+  const int64_t o1 = md.module_vars[kVarSavedValid] ? scaled_offset(var(md, kVarSavedShift), factor,
+                                                                    int32_t(md.module_vars[kVarSavedScroll]))
+                                                    : o;
   const uint16_t zone = ram_word(md, kZone);
   const uint16_t scene = ram_word(md, kScene);
   const int level_y = ram_word(md, kPlaneBLevelY);
@@ -338,10 +338,11 @@ void redraw_plane(MegaDrive& md, bool plane_b, int line, uint8_t* row, int row_w
       cached_cell = cell;
       uint8_t chunk = 0;
       uint16_t block = 0, tile = 0;
-      cached_ok = game_byte(md, layout + (x >> 8) + ((y >> 3) & ~int64_t(31)), chunk) &&
-                  game_word(md, chunks + ((((((y >> 4) & 15) | int64_t(chunk) << 4) << 4) | ((x >> 4) & 15)) * 2),
-                            block) &&
-                  game_word(md, blocks + int64_t(block & 0x1FF) * 8 + ((y / 2) & 4) + ((x >> 2) & 2), tile);
+      cached_ok =
+          game_byte(md, layout + (x >> 8) + ((y >> 3) & ~int64_t(31)), chunk) &&
+          game_word(md, chunks + ((((((y >> 4) & 15) | int64_t(chunk) << 4) << 4) | ((x >> 4) & 15)) * 2),
+                    block) &&
+          game_word(md, blocks + int64_t(block & 0x1FF) * 8 + ((y / 2) & 4) + ((x >> 2) & 2), tile);
       if (cached_ok) group = vdp_tiles::decode_entry(vdp.vram, tile, int(y & 7));
     }
     if (cached_ok) row[p] = uint8_t(group >> (8 * (x & 7)));

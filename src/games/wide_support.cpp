@@ -103,7 +103,8 @@ class PatchedImage {
 
 }  // namespace
 
-std::vector<RomPatch> grouped_patch_list(const std::vector<uint8_t>& pristine, const std::vector<RomPatch>& base,
+std::vector<RomPatch> grouped_patch_list(const std::vector<uint8_t>& pristine,
+                                         const std::vector<RomPatch>& base,
                                          const std::vector<PatchGroup>& groups, int* taken) {
   PatchedImage image(pristine);
   std::vector<RomPatch> list = base;

@@ -65,7 +65,8 @@ using PatchGroup = std::vector<RomPatch>;
 // groups taken before it leave it (starting from `pristine`). A group with
 // one mismatching word is left out entirely. `taken`, when given, receives
 // how many groups went in.
-std::vector<RomPatch> grouped_patch_list(const std::vector<uint8_t>& pristine, const std::vector<RomPatch>& base,
+std::vector<RomPatch> grouped_patch_list(const std::vector<uint8_t>& pristine,
+                                         const std::vector<RomPatch>& base,
                                          const std::vector<PatchGroup>& groups, int* taken = nullptr);
 
 // ---- Reads through game pointers ----

@@ -94,7 +94,8 @@ ProgramRun run_at(const std::vector<uint8_t>& image, int choice,
   if (run.marks.size() == 1) result.ram = run.marks[0].ram;
   std::error_code error;
   std::vector<fs::path> shots;
-  for (const auto& entry : fs::directory_iterator(folder.path() / "screenshots", error)) shots.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(folder.path() / "screenshots", error))
+    shots.push_back(entry.path());
   // Named after the time; a second one in the same second gets "_2".
   std::sort(shots.begin(), shots.end());
   if (!shots.empty()) {
@@ -207,8 +208,9 @@ TEST(StarwickWideProgram, EveryWidthPatchesHooksAndAFourByThreeMiddle) {
     // At 448 pixels the run goes on into a level: Enter is Start, which
     // makes the fixture set Starwick's level variables up.
     const ProgramRun run =
-        c.choice == 3 ? run_at(image, c.choice, "30 tap 123\n40 mark end\n41 tap enter\n80 tap 123\n81 quit\n")
-                      : run_at(image, c.choice);
+        c.choice == 3
+            ? run_at(image, c.choice, "30 tap 123\n40 mark end\n41 tap enter\n80 tap 123\n81 quit\n")
+            : run_at(image, c.choice);
     ASSERT_EQ(run.shot.width, c.width) << c.choice;
     ASSERT_EQ(run.shot.height, 224) << c.choice;
     const int wide = (c.width - 320) / 2;

@@ -77,7 +77,8 @@ TEST(StarwickWideTable, SiteRowsReplaceWhatTheyExpectAndKeepTheirBranchTargets) 
       auto targets = [&](const std::vector<uint16_t>& words) {
         std::multiset<uint32_t> out;
         for (size_t j = 0; j + 1 < words.size(); ++j) {
-          if ((words[j] & 0xF0FF) == 0x6000) out.insert(row.address + 2 * uint32_t(j) + 2 + int16_t(words[j + 1]));
+          if ((words[j] & 0xF0FF) == 0x6000)
+            out.insert(row.address + 2 * uint32_t(j) + 2 + int16_t(words[j + 1]));
         }
         return std::set<uint32_t>(out.begin(), out.end());
       };
@@ -146,7 +147,8 @@ class StarwickWide : public ::testing::Test {
     int count = 0;
     for (const RomPatch& row : sw::patch_rows(wide)) {
       bool all = true;
-      for (size_t j = 0; j < row.words.size(); ++j) all = all && rom_word(*md_, row.address + 2 * uint32_t(j)) == row.words[j];
+      for (size_t j = 0; j < row.words.size(); ++j)
+        all = all && rom_word(*md_, row.address + 2 * uint32_t(j)) == row.words[j];
       count += all ? 1 : 0;
     }
     return count;
@@ -313,7 +315,7 @@ TEST_F(StarwickWide, RecordedBoundsBelongToTheirStageByAllFourBytes) {
 
 TEST_F(StarwickWide, ParallaxOffsetsPerLine) {
   configure(64);
-  set_stage(*md_, {3, 0, 4000, 30, 0});  // near the left bound: v = 0 + 64 - 30 = 34
+  set_stage(*md_, {3, 0, 4000, 30, 0});     // near the left bound: v = 0 + 64 - 30 = 34
   set_ram_word(*md_, sw::kScrollSpeed, 4);  // E = 16
   // G near the top of 32 bits: v × E × 8192 + G overflows 32-bit sums.
   const int32_t g = 0x7FFF8000;
@@ -330,9 +332,9 @@ TEST_F(StarwickWide, ParallaxOffsetsPerLine) {
   auto ceil8 = [](int64_t x) { return x >= 0 ? (x + 7) / 8 : -(-x / 8); };
   EXPECT_EQ(md_->vdp.line_shifts[0], ceil8(64 * 1) - ceil8(30 * 1));  // line 8: factor 1
   EXPECT_EQ(md_->vdp.line_shifts[7], ceil8(64) - ceil8(30));
-  EXPECT_EQ(md_->vdp.line_shifts[8], 0);                                 // line 16: factor 0
+  EXPECT_EQ(md_->vdp.line_shifts[8], 0);                               // line 16: factor 0
   EXPECT_EQ(md_->vdp.line_shifts[16], ceil8(64 * 3) - ceil8(30 * 3));  // line 24: factor 3
-  EXPECT_EQ(md_->vdp.line_shifts[24], plain);                            // line 32: no row
+  EXPECT_EQ(md_->vdp.line_shifts[24], plain);                          // line 32: no row
   EXPECT_EQ(md_->vdp.line_shifts[239], plain);
 
   // A mode-1 row follows the scroll and shift saved at the last vertical blank.
@@ -499,6 +501,82 @@ TEST_F(StarwickRedraw, NotOutsideLevelStatesOrAtForty) {
   set_ram_byte(*md_, sw::kGameState, 3);
   md_->vdp.wide = 40;
   EXPECT_EQ(fix()[447], 0xEE);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Whole lines through the renderer ----
+
+TEST_F(StarwickWide, RenderedLinesShowTheShiftMarginsParallaxAndTheStatusBar) {
+  configure(64);
+  Vdp& vdp = md_->vdp;
+  vdp.sprite_marker = 1;
+  const uint8_t regs[][2] = {{1, 0x44}, {2, 0x30},  {4, 0x07},  {5, 0x7C},
+                             {7, 0x00}, {12, 0x81}, {13, 0x3F}, {16, 0x01}};
+  for (const auto& r : regs) vdp.regs[r[0]] = r[1];
+  for (int i = 0; i < 64; ++i) vdp.cram[i] = uint16_t(i);  // codes are palette * 16 + colour
+  for (int t = 1; t <= 15; ++t) {
+    for (int b = 0; b < 32; ++b) vdp.vram[t * 32 + b] = uint8_t(t * 0x11);
+  }
+  const uint8_t ramp[4] = {0x12, 0x34, 0x56, 0x78};
+  for (int row = 0; row < 8; ++row) std::copy(ramp, ramp + 4, vdp.vram + 16 * 32 + row * 4);
+  // Plane A: cell row 0 only, tile 1 + column mod 15. Plane B everywhere,
+  // palette 1.
+  for (int c = 0; c < 64; ++c) {
+    vdp.vram[0xC000 + 2 * c + 1] = uint8_t(1 + c % 15);
+    for (int r = 0; r < 32; ++r) {
+      vdp.vram[0xE000 + 128 * r + 2 * c] = 0x20;
+      vdp.vram[0xE000 + 128 * r + 2 * c + 1] = uint8_t(1 + c % 15);
+    }
+  }
+  // Sprite 0 (status bar, marked) ends up over the left margin; sprite 12
+  // (not marked) over the right one.
+  auto sprite = [&](int index, int x, int link) {
+    uint8_t* e = vdp.vram + 0xF800 + 8 * index;
+    e[0] = 0, e[1] = 128, e[2] = 0x00, e[3] = uint8_t(link), e[4] = 0x80, e[5] = 16;
+    e[6] = uint8_t(x >> 8), e[7] = uint8_t(x);
+  };
+  sprite(0, 118, 12);
+  sprite(12, 564, 0);
+
+  // A level 100 pixels wide, camera 10 pixels left of its start: shift 60,
+  // 14 columns of margin on each side, the anchored bar moved by 50.
+  set_stage(*md_, {3, 1000, 1100, 990, 0});
+  set_ram_word(*md_, sw::kScrollSpeed, 2);  // plane B moves at half the view's pace
+  set_ram_word(*md_, sw::kZone, 3);
+  set_ram_word(*md_, sw::kScene, 0);
+  set_ram_word(*md_, sw::kPlaneBLevelY, 380);  // line 12 is level line 392: factor 2
+  set_ram_byte(*md_, sw::kRepairFlags, 0xA0);  // both planes whole: no redraw
+  sw::vblank(*md_);
+  ASSERT_EQ(vdp.view_shift, 60);
+  ASSERT_EQ(vdp.left_margin, 14);
+  ASSERT_EQ(vdp.right_margin, 14);
+  ASSERT_EQ(vdp.line_shifts[12], 263 - 248);  // ceil(1050 * 2 / 8) - ceil(990 * 2 / 8)
+  ASSERT_EQ(vdp.line_shifts[40], 30);         // (60 * 4 * 8192) >> 16
+
+  auto expect_row = [&](int line, auto want) {
+    vdp.render_line(line);
+    ASSERT_EQ(vdp.output_width, 448);
+    const uint16_t* row = vdp.picture_row(0, line);
+    for (int p = 0; p < 448; ++p) ASSERT_EQ(row[p], want(p)) << "line " << line << " column " << p;
+  };
+  // Line 0: plane A moved by the shift (console x = p - 64 + 60), the marked
+  // status-bar sprite kept inside the left margin with bit 11, the unmarked
+  // sprite blanked with the right margin.
+  expect_row(0, [](int p) -> uint16_t {
+    if (p >= 4 && p < 12) return uint16_t(0x800 | (p - 4 + 1));
+    if (p < 14 || p >= 434) return 0;
+    return uint16_t(1 + ((p - 4) >> 3) % 15);
+  });
+  // Lines 12 and 40: plane B with its own per-line offsets.
+  for (const auto& [line, shift] : {std::pair<int, int>{12, 15}, {40, 30}}) {
+    expect_row(line, [shift = shift](int p) -> uint16_t {
+      if (p < 14 || p >= 434) return 0;
+      return uint16_t(16 + 1 + (((p - 64 + shift) & 511) >> 3) % 15);
+    });
+  }
 }
 
 }  // namespace

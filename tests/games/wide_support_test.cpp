@@ -15,12 +15,12 @@ using R = RoutineAssembler;
 
 TEST(RoutineAssembler, ResolvesBranchesBothWaysAndMovesRedefinedLabels) {
   R r;
-  r.label("start").op({0x4A40});        // 0: tst.w d0
-  r.branch(R::kBeq, "done");            // 1
-  r.op({0x0640, 0x0010});               // 2-3
-  r.branch(R::kBra, "start");           // 4
-  r.label("done").op({0x4E71});         // 5 (moved below)
-  r.label("done").op({0x4E75});         // 6
+  r.label("start").op({0x4A40});  // 0: tst.w d0
+  r.branch(R::kBeq, "done");      // 1
+  r.op({0x0640, 0x0010});         // 2-3
+  r.branch(R::kBra, "start");     // 4
+  r.label("done").op({0x4E71});   // 5 (moved below)
+  r.label("done").op({0x4E75});   // 6
   const std::vector<uint16_t> words = r.finish();
   ASSERT_EQ(words.size(), 7u);
   EXPECT_EQ(words[1], 0x6708);  // (6 - 1) * 2 - 2
@@ -37,7 +37,7 @@ TEST(RoutineAssembler, ABranchThatDoesNotFitEmptiesTheRoutine) {
   };
   const Case cases[] = {
       {"next word: displacement 0 means a word branch", 0, true, false},
-      {"largest forward", 63, true, true},   // 126
+      {"largest forward", 63, true, true},    // 126
       {"one word too far", 64, true, false},  // 128
       {"largest backward", 63, false, true},  // label before filler and branch: -128
       {"one word too far back", 64, false, false},
@@ -73,7 +73,8 @@ TEST(PatchGroups, AGroupGoesInWholeOrNotAtAll) {
   // A call site that matches, and its routine whose patch area is not erased
   // (say a soundtrack patch used it): neither may go in.
   const std::vector<uint8_t> image = image_with({{0x1000, 0x3438}, {0x2000, 0x1234}, {0x3000, 0x0C40}});
-  const PatchGroup call_and_routine = {{0x1000, {0x3438}, {0x4EB9}}, {0x2000, {0xFFFF, 0xFFFF}, {0x4E75, 0x4E75}}};
+  const PatchGroup call_and_routine = {{0x1000, {0x3438}, {0x4EB9}},
+                                       {0x2000, {0xFFFF, 0xFFFF}, {0x4E75, 0x4E75}}};
   const PatchGroup bound = {{0x3000, {0x0C40}, {0x0C41}}};
   int taken = -1;
   std::vector<RomPatch> list = grouped_patch_list(image, {}, {call_and_routine, bound}, &taken);
