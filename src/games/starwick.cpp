@@ -4,19 +4,23 @@
 #include "games/starwick_achievements.h"
 #include "games/starwick_cheats.h"
 #include "games/starwick_jukebox.h"
+#include "games/starwick_wide.h"
 #include "games/unpatched_game.h"
 
 std::string Starwick::starring() const { return "Starring Tobin and Wendel"; }
 std::string Starwick::year() const { return "1994"; }
 
 void Starwick::apply_config(MegaDrive& md, const GameConfig& cfg) const {
-  apply_module_patches(md, starwick_cheat_patches(cfg));
+  apply_module_patches(md, starwick_wide::patch_list(md, cfg));
+  starwick_wide::install(md, cfg);
 }
 bool Starwick::can_apply_now(const MegaDrive& md, const GameConfig& cfg) const {
-  return module_patches_safe(md, starwick_cheat_patches(cfg));
+  return module_patches_safe(md, starwick_wide::patch_list(md, cfg));
 }
 void Starwick::before_frame(MegaDrive& md, const GameConfig& cfg) const { starwick_ram_cheats(md, cfg); }
-void Starwick::after_frame(MegaDrive&, const GameConfig&, WideView&) const {}
+void Starwick::after_frame(MegaDrive& md, const GameConfig&, WideView& view) const {
+  starwick_wide::after_frame(md, view);
+}
 
 std::vector<CheatDef> Starwick::cheats() const { return starwick_cheat_defs(); }
 std::vector<LevelEntry> Starwick::levels() const { return starwick_level_entries(); }

@@ -9,8 +9,8 @@
 
 class MegaDrive;
 
-// Rebuilds the ROM from the pristine image with `patches` and empties every
-// hook slot a module may fill.
+// Rebuilds the ROM from the pristine image with `patches`, empties every
+// hook slot a module may fill and takes back the view shift and margins.
 void apply_module_patches(MegaDrive& md, const std::vector<RomPatch>& patches);
 // Whether `patches` may be put in now without pulling code away from under
 // the running game.

@@ -15,6 +15,8 @@ constexpr int kMaxCpuSpeed = 400;
 Session::Session() : machine(std::make_unique<MegaDrive>()) {
   applied.hud_anchor = true;
   config.hud_anchor = true;
+  // Pixels of sprites a game marks carry bit 11, which dimming spares.
+  machine->vdp.sprite_marker = 1;
   build_palette(palette, kProfileAccurate, 0, 0, 0);
   // Room for the widest picture the renderer can produce, so that converting
   // a frame never allocates.

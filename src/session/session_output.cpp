@@ -8,7 +8,7 @@
 namespace {
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
-constexpr uint16_t kKeepBright = 0x0800;  // sprite pixels that dimming must spare
+constexpr uint16_t kKeepBright = 0x0800;  // pixels of sprites the game marked: dimming spares them
 constexpr uint16_t kPaletteIndexMask = 0x07FF;
 constexpr int kMaxPhases = 4;
 

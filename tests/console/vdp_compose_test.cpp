@@ -89,6 +89,13 @@ TEST_F(VdpComposeTest, ShadowHighlightOperators) {
 
 TEST_F(VdpComposeTest, SpriteMarkerTagsShownSpritePixelsOnly) {
   vdp_->sprite_marker = 1;
+  // Only sprites the mark hook marks carry bit 11: dimming spares them and
+  // nothing else.
+  EXPECT_EQ(compose({"unmarked sprite", {1, 1}, {2, 2}, {3, 0}, 0}), 0x003);
+  vdp_->regs[12] |= 0x08;
+  EXPECT_EQ(compose({"unmarked shadowed sprite", {1, 1}, {2, 2}, {3, 0}, 0}), 0x003 | kShadow);
+  vdp_->regs[12] &= uint8_t(~0x08);
+  vdp_->sprite_mark_hook = [](void*, int) { return true; };
   EXPECT_EQ(compose({"sprite", {1, 1}, {2, 2}, {3, 0}, 0}), 0x803);
   EXPECT_EQ(compose({"hidden sprite", {1, 1}, {2, 2, true}, {3, 0}, 0}), 0x22);
   vdp_->regs[12] |= 0x08;
@@ -144,6 +151,7 @@ TEST_F(VdpComposeTest, RowsOfAnyWidthComposeTheirLastPixels) {
   // partial group of 6 at the end of a 326-pixel row.
   vdp_->wide = 3;
   vdp_->sprite_marker = 1;
+  vdp_->sprite_mark_hook = [](void*, int) { return true; };
   fill_plane(kPlaneB, 0x8001);         // high B
   fill_plane(kPlaneA, 0x0002);         // low A
   sprite(0, 308, 0, 1, 1, 0x0003, 1);  // low sprite: under high B

@@ -117,11 +117,14 @@ class Vdp {
   uint8_t sprite_limit = 1;
   int32_t left_margin = 0;
   int32_t right_margin = 0;
+  // Adds bit 11 to pixels of sprites the mark hook marked (kept bright by dimming).
   uint8_t sprite_marker = 0;
   int32_t view_shift = 0;
   uint8_t line_shift_flag = 0;
   int16_t line_shifts[kMaxRows] = {};
   uint8_t wide_sprite_x = 0;
+  // The hud_anchor setting, for the hooks of the game in force to read.
+  uint8_t hud_anchor = 0;
   SpriteOffsetHook sprite_shift_hook = nullptr;
   SpriteOffsetHook sprite_copy_hook = nullptr;
   SpriteMarkHook sprite_mark_hook = nullptr;

@@ -33,8 +33,9 @@ inline uint64_t high_lanes(uint64_t x, uint64_t opaque) { return (x >> 7) & opaq
 
 // Normal mode for eight pixels: each lane of the result holds the winning
 // layer byte's palette and colour (colour 0 where nothing is opaque) with bit 6
-// set where a sprite wins. The first of high S, high A, high B, S, A, B wins.
-inline uint64_t normal_winners(uint64_t a, uint64_t b, uint64_t s) {
+// set where a marked sprite wins (`marks`: 1 in the lanes of marked sprite
+// pixels). The first of high S, high A, high B, S, A, B wins.
+inline uint64_t normal_winners(uint64_t a, uint64_t b, uint64_t s, uint64_t marks) {
   uint64_t opaque_a = opaque_lanes(a);
   uint64_t high_a = high_lanes(a, opaque_a);
   uint64_t high_b = high_lanes(b, opaque_lanes(b));
@@ -47,14 +48,15 @@ inline uint64_t normal_winners(uint64_t a, uint64_t b, uint64_t s) {
   uint64_t opaque_s = opaque_lanes(s);
   uint64_t s_wins = opaque_s & (high_lanes(s, opaque_s) | (~high_planes & kLaneBit));
   uint64_t s_mask = s_wins * 0xFF;
-  return (((s & s_mask) | (planes & ~s_mask)) & kPaletteColourBits) | s_wins << 6;
+  return (((s & s_mask) | (planes & ~s_mask)) & kPaletteColourBits) | (s_wins & marks & kLaneBit) << 6;
 }
 
 }  // namespace
 
 void Vdp::compose_row_normal(uint16_t* out, int row_width) {
-  // Codes by winner: palette and colour, plus 64 for sprites when they are
-  // marked; colour 0 shows the background.
+  // Codes by winner: palette and colour, plus 64 for sprite pixels that the
+  // mark hook marked (only those are spared by dimming); colour 0 shows the
+  // background.
   uint16_t codes[128];
   uint16_t background = background_code();
   for (int i = 0; i < 64; ++i) codes[i] = (i & 0x0F) ? uint16_t(cram[i] & 0x1FF) : background;
@@ -68,14 +70,18 @@ void Vdp::compose_row_normal(uint16_t* out, int row_width) {
   };
   int i = 0;
   for (; i + 8 <= row_width; i += 8)
-    write(out + i, normal_winners(load_lanes(row_a_ + i), load_lanes(row_b_ + i), load_lanes(row_s_ + i)), 8);
+    write(out + i,
+          normal_winners(load_lanes(row_a_ + i), load_lanes(row_b_ + i), load_lanes(row_s_ + i),
+                         load_lanes(row_mark_ + i)),
+          8);
   if (i < row_width) {
     int rest = row_width - i;
-    uint8_t a[8] = {}, b[8] = {}, s[8] = {};
+    uint8_t a[8] = {}, b[8] = {}, s[8] = {}, m[8] = {};
     std::memcpy(a, row_a_ + i, size_t(rest));
     std::memcpy(b, row_b_ + i, size_t(rest));
     std::memcpy(s, row_s_ + i, size_t(rest));
-    write(out + i, normal_winners(load_lanes(a), load_lanes(b), load_lanes(s)), rest);
+    std::memcpy(m, row_mark_ + i, size_t(rest));
+    write(out + i, normal_winners(load_lanes(a), load_lanes(b), load_lanes(s), load_lanes(m)), rest);
   }
 }
 
@@ -85,7 +91,6 @@ void Vdp::compose_row(uint16_t* out, int row_width) {
     return;
   }
   uint16_t background = background_code();
-  uint16_t marker = sprite_marker ? kSpriteBit : 0;
   auto colour = [this](uint8_t p) { return uint16_t(cram[p & 0x3F] & 0x1FF); };
 
   for (int i = 0; i < row_width; ++i) {
@@ -93,6 +98,7 @@ void Vdp::compose_row(uint16_t* out, int row_width) {
     bool sprite = opaque(s);
     bool operator_pixel = sprite && (s & 0x30) == 0x30 && (s & 0x0F) >= 14;
     bool plain_sprite = sprite && !operator_pixel;
+    uint16_t marker = (sprite_marker && row_mark_[i]) ? kSpriteBit : 0;
     if (plain_sprite && (s & 0x80)) {
       out[i] = colour(s) | marker;
       continue;
