@@ -80,8 +80,9 @@ bool App::load_with_soundtrack(Session& session, int slot) {
   if (!pack && !reason_shown && game.candidates.size() >= 2 && chosen_pack_of(slot)) {
     // The pack is there for this game, but can_use_pack refused this revision.
     const std::vector<RomVariant> variants = module.rom_variants();
-    const std::string revision =
-        game.choice >= 0 && size_t(game.choice) < variants.size() ? variants[size_t(game.choice)].revision : "";
+    const std::string revision = game.choice >= 0 && size_t(game.choice) < variants.size()
+                                     ? variants[size_t(game.choice)].revision
+                                     : "";
     notify(std::string(kNotUsed) + "it has no patch for " + revision, kNotUsedSeconds);
   }
   if (pack) {

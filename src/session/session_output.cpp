@@ -80,8 +80,8 @@ size_t Session::mix_audio(std::vector<int16_t>& buffer, double trim) {
   // The pack's track goes on top of the frames just appended, in place, so
   // mixing it allocates nothing.
   if (soundtrack && appended > 0 && buffer.size() >= appended * 2) {
-    soundtrack->mix(buffer.data() + (buffer.size() - appended * 2), int(appended), int(std::lround(output_rate)),
-                    soundtrack_gain);
+    soundtrack->mix(buffer.data() + (buffer.size() - appended * 2), int(appended),
+                    int(std::lround(output_rate)), soundtrack_gain);
   }
   return appended;
 }

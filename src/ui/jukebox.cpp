@@ -76,8 +76,9 @@ bool Jukebox::open_game(const JukeboxGame& game, bool sound_test_mode, const Set
       entry.pack = pack;
       entry.map = map;
       for (const auto& [track, name] : pack_track_names(pack)) {
-        const bool mapped = std::any_of(map.begin(), map.end(),
-                                        [track = track](const auto& request) { return request.second.track == track; });
+        const bool mapped = std::any_of(map.begin(), map.end(), [track = track](const auto& request) {
+          return request.second.track == track;
+        });
         if (!mapped) entry.extra.push_back({-track, name, true, 0});
       }
       sources.push_back(std::move(entry));
@@ -96,7 +97,8 @@ const SoundtrackTrackMap& Jukebox::track_map(const JukeboxGame& game, const Soun
   SoundtrackTrackMap map;
   std::vector<uint8_t> patched;
   std::string error;
-  if (prepare_patched_rom(*game.module, game.revision, game.images, pack, soundtrack_track_map, patched, error)) {
+  if (prepare_patched_rom(*game.module, game.revision, game.images, pack, soundtrack_track_map, patched,
+                          error)) {
     map = soundtrack_track_map(*game.module, patched);
   }
   return map_cache_.emplace(key, std::move(map)).first->second;
@@ -277,8 +279,8 @@ void Jukebox::step() {
   module->jukebox_frame(*session->machine);
   session->run_frame(0, 0);
   if (playing >= 0) elapsed += kFrameSeconds;
-  if (from_pack && (!session->soundtrack || session->soundtrack->current() == 0 ||
-                    session->soundtrack->paused())) {
+  if (from_pack &&
+      (!session->soundtrack || session->soundtrack->current() == 0 || session->soundtrack->paused())) {
     stop();
   }
 

@@ -94,8 +94,8 @@ void draw_list(Overlay& overlay, Jukebox& jukebox, const JukeboxScene& scene, fl
     const bool selected = row == jukebox.selected;
     if (selected) {
       const float band = 0.94f * row_h;
-      overlay.round_rect({1.2f * f, y + (row_h - band) / 2, 0.46f * W - 0.2f * f - 1.2f * f, band}, 0.2f * row_h,
-                         scale_alpha(scene.accent, 0.28f));
+      overlay.round_rect({1.2f * f, y + (row_h - band) / 2, 0.46f * W - 0.2f * f - 1.2f * f, band},
+                         0.2f * row_h, scale_alpha(scene.accent, 0.28f));
     }
     char number[16];
     if (item.id < 0) {
@@ -162,9 +162,10 @@ void draw_now_playing(Overlay& overlay, const Jukebox& jukebox, const JukeboxSce
   overlay.text(1, x, y, time, kRowText);
   y += line1 * 1.2f;
   if (jukebox.sources.size() >= 2) {
-    const std::string line = jukebox.from_pack ? "Resona soundtrack: " +
-                                                     pack_short_name(jukebox.sources[size_t(jukebox.source)].pack.name)
-                                               : "Original music";
+    const std::string line =
+        jukebox.from_pack
+            ? "Resona soundtrack: " + pack_short_name(jukebox.sources[size_t(jukebox.source)].pack.name)
+            : "Original music";
     overlay.text(0, x, y, line, kDim, kAlignLeft, fit(overlay, 0, line, room));
   }
   y += line0 * 1.6f;

@@ -81,9 +81,9 @@ TEST(SoundtrackProgram, TheGameStartsWithItsPackAndThePackIsHeard) {
     ProgramFolder folder;
     ASSERT_TRUE(folder.ok());
     fs::create_directories(folder.path() / "roms");
-    ASSERT_TRUE(write_bytes(folder.path() / "roms" / "glh.bin",
-                            forged_rom(std::string(QC_FIXTURE_DIR) + "/pack_commands.bin", game.rom_size(),
-                                       game.rom_crc())));
+    ASSERT_TRUE(write_bytes(
+        folder.path() / "roms" / "glh.bin",
+        forged_rom(std::string(QC_FIXTURE_DIR) + "/pack_commands.bin", game.rom_size(), game.rom_crc())));
     const fs::path pack = folder.path() / "soundtracks" / "Gloamhold Arranged";
     fs::create_directories(pack);
     tone_pack::write_tone_pack(pack);
@@ -91,17 +91,20 @@ TEST(SoundtrackProgram, TheGameStartsWithItsPackAndThePackIsHeard) {
       // Still a pack when scanned (its file exists), but the sheet names no track.
       tone_pack::write_text(pack / "tones.cue", "FILE \"01_FirstTone.wav\" WAVE\n");
     }
-    const std::string settings = std::string("[general]\nachievements=0\n\n[audio]\nsoundtrack_glh=") + c.chosen + "\n";
+    const std::string settings =
+        std::string("[general]\nachievements=0\n\n[audio]\nsoundtrack_glh=") + c.chosen + "\n";
     ASSERT_TRUE(
         write_bytes(folder.path() / "settings.ini", std::vector<uint8_t>(settings.begin(), settings.end())));
     const fs::path raw = folder.path() / "heard.raw";
-    const ScriptRun run = run_script(folder, "20 realtime\n140 quit\n", {"--capture-size", "320x224", "--game", "glh"},
-                                     "out", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw.string()});
+    const ScriptRun run =
+        run_script(folder, "20 realtime\n140 quit\n", {"--capture-size", "320x224", "--game", "glh"}, "out",
+                   {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw.string()});
     ASSERT_EQ(run.exit_code, 0);
     // Default settings: volume 80 %, soundtrack volume 70 %; the tone is at half scale.
     const int expected_peak = int(0.5 * 0.56 * 32767);
     const Heard heard = listen(file_bytes(raw));
-    if (const char* keep = std::getenv("QC_KEEP_RAW")) fs::copy_file(raw, std::string(keep) + c.name, fs::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("QC_KEEP_RAW"))
+      fs::copy_file(raw, std::string(keep) + c.name, fs::copy_options::overwrite_existing);
     if (c.tone) {
       EXPECT_GT(heard.tone_seconds, 0.5);
       EXPECT_NEAR(heard.hz, tone_pack::kTrack1Hz, 15.0);

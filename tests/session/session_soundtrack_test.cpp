@@ -138,7 +138,8 @@ TEST_F(SoundtrackSession, AFadeScalesTheTrackDownThenPausesAndResumeGoesOn) {
                 kHalfScalePeak * 0.05);
   }
   // Paused after one second, with the fade put back to full for a resume.
-  EXPECT_EQ(peak(audio, fade_start + size_t(kRate) + 960, frame_start[118] - fade_start - size_t(kRate) - 960), 0);
+  EXPECT_EQ(
+      peak(audio, fade_start + size_t(kRate) + 960, frame_start[118] - fade_start - size_t(kRate) - 960), 0);
   EXPECT_NEAR(peak(audio, frame_start[121], 4800), kHalfScalePeak, kHalfScalePeak * 0.02);
   EXPECT_FALSE(session->soundtrack->paused());
   EXPECT_EQ(session->soundtrack->fade(), 1.0f);
@@ -180,7 +181,8 @@ TEST_F(SoundtrackSession, ASaveStateTakenMidTrackResumesAtTheSameSample) {
   // (its resampler starts afresh) has died away, up to frame 55, before the
   // volume command lands on slightly different samples of the two runs.
   const size_t compared = std::min<size_t>(std::min(first.size(), second.size()), 2 * 15 * 800);
-  for (size_t i = 2 * 6 * 800; i < compared; ++i) worst = std::max(worst, std::abs(double(first[i]) - second[i]));
+  for (size_t i = 2 * 6 * 800; i < compared; ++i)
+    worst = std::max(worst, std::abs(double(first[i]) - second[i]));
   EXPECT_LT(worst, step * 1.05 + 10.0);
 }
 

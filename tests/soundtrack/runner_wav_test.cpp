@@ -21,8 +21,8 @@ TEST(SoundtrackWav, TwentySecondsOfTheGameCarryThePacksToneAtItsPitchAndLevel) {
   const std::filesystem::path log = folder.path() / "runner.txt";
   // 1199 frames at 59.92 Hz are 20 s; the game plays track 1 looped from frame 3.
   const std::string command = std::string("\"") + QC_HEADLESS_RUNNER + "\" \"" + QC_FIXTURE_DIR +
-                              "/pack_commands.bin\" --frames 1199 --wav \"" + wav.string() + "\" --soundtrack \"" +
-                              pack.cue.string() + "\" > \"" + log.string() + "\" 2>&1";
+                              "/pack_commands.bin\" --frames 1199 --wav \"" + wav.string() +
+                              "\" --soundtrack \"" + pack.cue.string() + "\" > \"" + log.string() + "\" 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   const std::vector<uint8_t> bytes = read_bytes(wav.string());

@@ -142,7 +142,8 @@ inline std::vector<uint8_t> commands_rom(const std::vector<Scheduled>& schedule)
 
 // Positive-going zero crossings of one channel per second: the pitch of a
 // clean tone.
-inline double crossing_hz(const std::vector<int16_t>& stereo, size_t first_frame, size_t frames, double rate) {
+inline double crossing_hz(const std::vector<int16_t>& stereo, size_t first_frame, size_t frames,
+                          double rate) {
   int crossings = 0;
   for (size_t i = first_frame + 1; i < first_frame + frames && 2 * i < stereo.size(); ++i) {
     if (stereo[2 * (i - 1)] < 0 && stereo[2 * i] >= 0) ++crossings;

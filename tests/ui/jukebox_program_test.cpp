@@ -37,9 +37,10 @@ void prepare(const ProgramFolder& folder, int menu_style) {
   const fs::path pack = folder.path() / "soundtracks" / "Gloamhold Arranged";
   fs::create_directories(pack);
   tone_pack::write_tone_pack(pack);
-  const std::string settings = "[video]\nfullscreen=0\nwidescreen=0\n\n[general]\nachievements=0\n\n[launcher]\n"
-                               "menu_style=" +
-                               std::to_string(menu_style) + "\n\n[audio]\nsoundtrack_glh=Gloamhold Arranged\n";
+  const std::string settings =
+      "[video]\nfullscreen=0\nwidescreen=0\n\n[general]\nachievements=0\n\n[launcher]\n"
+      "menu_style=" +
+      std::to_string(menu_style) + "\n\n[audio]\nsoundtrack_glh=Gloamhold Arranged\n";
   ASSERT_TRUE(
       write_bytes(folder.path() / "settings.ini", std::vector<uint8_t>(settings.begin(), settings.end())));
 }

@@ -65,7 +65,8 @@ struct JukeboxRig {
   Jukebox jukebox;
   std::vector<int16_t> audio;
 
-  explicit JukeboxRig(std::shared_ptr<GameModule> game) : module(std::move(game)), image(forged_stand_in(*module)) {}
+  explicit JukeboxRig(std::shared_ptr<GameModule> game)
+      : module(std::move(game)), image(forged_stand_in(*module)) {}
 
   JukeboxGame game(std::vector<SoundtrackPack> packs = {}, std::string chosen = "") const {
     JukeboxGame request;
@@ -224,10 +225,11 @@ TEST(Jukebox, MusicPlayerOffersAPackAndSwitchingContinuesThePieceFromIt) {
     std::filesystem::create_directories(pack_folder);
     SoundtrackPack pack = write_tone_pack(pack_folder, c.name);
     // A fourth track no piece of the game asks for.
-    write_text(pack.cue, "FILE \"01_FirstTone.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-                         "FILE \"02_SecondTone.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n"
-                         "FILE \"03_ThirdTone.wav\" WAVE\n  TRACK 40 AUDIO\n    TITLE \"Bonus\"\n"
-                         "    INDEX 01 00:00:00\n");
+    write_text(pack.cue,
+               "FILE \"01_FirstTone.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+               "FILE \"02_SecondTone.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n"
+               "FILE \"03_ThirdTone.wav\" WAVE\n  TRACK 40 AUDIO\n    TITLE \"Bonus\"\n"
+               "    INDEX 01 00:00:00\n");
     JukeboxRig rig(c.module);
     ASSERT_TRUE(rig.jukebox.open_game(rig.game({pack}), false, Settings{}));
     Jukebox& jukebox = rig.jukebox;
