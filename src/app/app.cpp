@@ -81,7 +81,7 @@ bool App::startup(const std::vector<std::string>& args, int* exit_code) {
   input_.startup(platform::monotonic_milliseconds());
 
   slots_.scan_roms(settings_, search_folders());
-  find_soundtrack_packs_seam();
+  rescan_soundtrack_packs();
   apply_settings();
   load_achievements();
 
@@ -136,6 +136,7 @@ void App::main_loop() {
 void App::shutdown() {
   if (!autotest_ && window_.window().is_open()) save_settings_now();
   capture_.stop_recording();
+  close_jukebox();
   release_session();
   slots_.release_previews();
   input_.shutdown();
@@ -225,6 +226,7 @@ void App::apply_settings() {
   overlay_.set_menu_style(settings_.menu_style);
   // Launcher pictures and slang presets follow the settings here once they exist.
   if (session_) session_->apply_settings(settings_);
+  if (music_player_open_ && jukebox_.session) jukebox_.session->apply_settings(settings_);
   for (int i = 0; i < GameSlots::kCount; ++i) {
     if (slots_[i].preview) slots_[i].preview->apply_settings(GameSlots::preview_settings(settings_));
   }
@@ -236,6 +238,7 @@ void App::release_session() {
   rewind_.clear();
   rewind_.capture_counter = 0;
   session_.reset();
+  soundtrack_in_use_.clear();
   rom_module_.reset();
   current_game_ = -1;
   mode_ = 0;
@@ -265,8 +268,7 @@ void App::start_game(int slot, int variant) {
   release_session();
   auto session = std::make_unique<Session>();
   session->set_output_rate(kOutputRate);
-  // Soundtrack packs are looked up and attached here once they exist.
-  if (!session->load(game.module.get(), game.chosen.data)) return;
+  if (!load_with_soundtrack(*session, slot)) return;
   session->apply_settings(settings_);
   session->reset();
   session_ = std::move(session);

@@ -20,9 +20,13 @@
 #include "settings/settings.h"
 #include "tools/autotest_runner.h"
 #include "tools/video_capture.h"
+#include "soundtrack/patch_carry_over.h"
+#include "soundtrack/soundtrack_pack.h"
+#include "ui/jukebox.h"
 #include "ui/launcher.h"
 #include "ui/launcher_pictures.h"
 #include "ui/menu.h"
+#include "ui/options.h"
 #include "update/release_check.h"
 #include "video/overlay.h"
 #include "video/renderer.h"
@@ -137,16 +141,31 @@ class App final : public AutotestHost {
   void draw_fps_line();
   uint32_t accent_colour() const;
   // The soundtrack pack a restart of the running game would use, and the one
-  // it uses now (both empty while packs are not looked up).
-  std::string wanted_soundtrack_name() const { return {}; }
-  std::string soundtrack_in_use() const { return {}; }
+  // it uses now (empty for none).
+  std::string wanted_soundtrack_name() const;
+  std::string soundtrack_in_use() const { return soundtrack_in_use_; }
+  // Soundtrack packs (app_soundtrack.cpp): the scan, the pack the settings
+  // name for a slot's game, that pack when the chosen revision can use it,
+  // and loading a game's ROM with it (patched and attached) or without.
+  void rescan_soundtrack_packs();
+  RevisionImages revision_images(int slot) const;
+  const SoundtrackPack* chosen_pack_of(int slot) const;
+  const SoundtrackPack* usable_pack_of(int slot) const;
+  bool load_with_soundtrack(Session& session, int slot);
+  // The option pages' soundtrack rows: every game's packs in scan order.
+  std::vector<SoundtrackGameChoice> soundtrack_choices() const;
+
+  // The music player and sound test (app_jukebox.cpp).
+  void open_jukebox(int slot, bool sound_test);
+  void close_jukebox();
+  void jukebox_tick(const UiInput& input, int frames, double trim);
+  void draw_jukebox();
 
   // Seams for subsystems that plug into the tick once they exist; each does
   // nothing until then.
   void poll_release_check_seam() { release_check_.poll(); }
   // The finished picture and the tick's sound into a running recording.
   void capture_frame_seam();
-  void find_soundtrack_packs_seam() {}
 
   // The achievements file at start-up, and what a loaded state's marker
   // means for the run being counted.
@@ -195,8 +214,13 @@ class App final : public AutotestHost {
   int32_t level_route_ = 0;
   bool wait_for_release_ = false;
   Menu menu_;
-  // The music player is not built yet; while closed it changes nothing.
+  // The music player and sound test, with the slot whose game it plays.
+  Jukebox jukebox_;
+  int jukebox_slot_ = -1;
   bool music_player_open_ = false;
+  // Soundtrack packs found by the last scan, and the one the running game uses.
+  std::vector<SoundtrackPack> soundtrack_packs_;
+  std::string soundtrack_in_use_;
 
   // Pacing and presentation
   double total_time_ = 0.0;

@@ -59,9 +59,10 @@ void App::update_launcher(const UiInput& input, double dt) {
     case Kind::Achievements:
       menu_.open(achievements_page(-1));
       break;
+    case Kind::MusicPlayer:
+      open_jukebox(action.slot, false);
+      break;
     default:
-      // The music player and the release page plug
-      // in here once they exist.
       break;
   }
 }

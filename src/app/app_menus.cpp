@@ -53,8 +53,10 @@ void App::open_pause_menu() {
   hooks.cheats = [this] {
     if (session_ && !settings_.achievements) menu_.push(cheats_page());
   };
-  // Sound test, music player and player 2 controls open pages that are not
-  // built yet; their rows are there and do nothing until those pages exist.
+  // The jukebox opens over the pause menu, which reappears when it closes.
+  hooks.sound_test = [this] { open_jukebox(current_game_, true); };
+  hooks.music_player = [this] { open_jukebox(current_game_, false); };
+  // The player 2 controls page plugs in here once it exists.
   hooks.achievements = [this] { menu_.push(achievements_page(current_game_)); };
   hooks.options = [this] { open_options_menu(false); };
   hooks.credits = [this] { open_credits(false); };

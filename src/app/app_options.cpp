@@ -71,8 +71,14 @@ void App::open_options_menu(bool from_launcher) {
   context->latest_version_action = [this] { release_check_.latest_version_chosen(); };
   context->latest_version_text = [this] { return release_check_.latest_version_value(); };
   context->achievements_switch = [this] { return achievements_switch(); };
-  // The soundtrack packs, shader presets and the achievement switch plug in
-  // here once they exist; until then their rows say so.
+  context->soundtracks = soundtrack_choices();
+  // The audio page rescans when it opens; the rows it builds read the list.
+  OptionsContext* rows_context = context.get();
+  context->rescan_soundtracks = [this, rows_context] {
+    rescan_soundtrack_packs();
+    rows_context->soundtracks = soundtrack_choices();
+  };
+  // Shader presets plug in here once they exist; until then their row says so.
 
   const OptionsRef shared = context;
   if (from_launcher) {

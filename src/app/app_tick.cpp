@@ -43,7 +43,7 @@ void App::tick(double dt) {
   tick_counter_ += 1;
 
   input_.begin_tick(platform::monotonic_milliseconds());
-  const UiInput ui = input_.build_ui_input(dt, UiMouseRoute{mode_ == 0, menu_open()});
+  const UiInput ui = input_.build_ui_input(dt, UiMouseRoute{mode_ == 0, menu_open() || music_player_open_});
 
   menu_.hint = kMenuHint;
 
@@ -55,7 +55,7 @@ void App::tick(double dt) {
 
   const double refresh = window_.display_refresh(refresh_override_);
   const bool recording = capture_.recording();
-  hfr_factor_ = game_running() && !fast_forward_ && !rewinding_ && !recording
+  hfr_factor_ = game_running() && !music_player_open_ && !fast_forward_ && !rewinding_ && !recording
                     ? hfr_factor_for(settings_.high_frame_rate, settings_.black_frames, refresh)
                     : 1;
   FrameInput frame_input;
@@ -76,7 +76,10 @@ void App::tick(double dt) {
   const double trim = audio_rate_trim(queued, recording);
   audio_buffer_.clear();
 
-  if (game_running()) {
+  if (music_player_open_) {
+    // The page takes the whole tick; a game or menu below it waits.
+    jukebox_tick(ui, decision.frames, trim);
+  } else if (game_running()) {
     if (!menu_open()) {
       if (ui.escape) {
         open_pause_menu();
@@ -111,7 +114,7 @@ void App::tick(double dt) {
 
 void App::decide_rewind_and_fast_forward(double dt) {
   if (achievements_notice_cooldown_ > 0) achievements_notice_cooldown_ -= dt;
-  const bool considered = game_running() && !menu_open();
+  const bool considered = game_running() && !menu_open() && !music_player_open_;
   const bool rewind_held = considered && settings_.rewind && input_.hotkey_held(kHotkeyRewind);
   const bool forward_held = considered && settings_.fast_forward && input_.hotkey_held(kHotkeyFastForward);
   if (settings_.achievements && (rewind_held || forward_held)) {
@@ -189,7 +192,9 @@ void App::draw(double dt) {
   if (!renderer_.frame_open()) return;
   const RectF whole{0, 0, float(renderer_.width()), float(renderer_.height())};
 
-  if (game_running()) {
+  if (music_player_open_) {
+    draw_jukebox();
+  } else if (game_running()) {
     renderer_.draw_session(0, *session_, whole, 1.0f, 0.0f, hfr_phase_);
   } else {
     draw_launcher();

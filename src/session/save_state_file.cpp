@@ -7,6 +7,7 @@
 #include "games/game_module.h"
 #include "session/session.h"
 #include "settings/file_io.h"
+#include "soundtrack/player.h"
 
 namespace {
 
@@ -109,9 +110,8 @@ bool parse_state_trailer(const std::string& trailer, StateTrailer& out) {
 std::vector<uint8_t> Session::save_state(const std::string& extra) const {
   if (!loaded_) return {};
   std::vector<uint8_t> bytes = machine->save_state();
-  // No soundtrack player is attached to sessions yet, so there is no
-  // playback position to keep.
-  const std::string trailer = build_state_trailer(state_tag(), applied.wide, applied.flags, extra, "");
+  const std::string playback = soundtrack ? soundtrack->state_text() : std::string();
+  const std::string trailer = build_state_trailer(state_tag(), applied.wide, applied.flags, extra, playback);
   bytes.insert(bytes.end(), trailer.begin(), trailer.end());
   bytes.push_back(uint8_t(trailer.size()));
   return bytes;
@@ -136,6 +136,9 @@ bool Session::load_state(const std::vector<uint8_t>& bytes, std::string* extra) 
   apply_config(saved);
   reconfigure_live();
   clear_audio();
+  // A state without a soundtrack text (or with one naming a track that is
+  // gone) leaves the pack silent until the game's next command.
+  if (soundtrack) soundtrack->restore(fields.soundtrack);
   if (extra) *extra = fields.extra;
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "games/game_module.h"
+#include "soundtrack/player.h"
 
 namespace {
 
@@ -24,7 +25,25 @@ Session::Session() : machine(std::make_unique<MegaDrive>()) {
   resampler.clear();
 }
 
-Session::~Session() = default;
+Session::~Session() { detach_soundtrack(); }
+
+void Session::detach_soundtrack() {
+  // The hook holds a pointer to the player: it goes before the player does.
+  machine->rom_write_hook = nullptr;
+  soundtrack.reset();
+}
+
+bool Session::attach_soundtrack(const SoundtrackPack& pack, std::string& error) {
+  auto player = std::make_unique<SoundtrackPlayer>();
+  if (!player->load_pack(pack, error)) {
+    detach_soundtrack();
+    return false;
+  }
+  machine->rom_write_hook = nullptr;
+  soundtrack = std::move(player);
+  machine->rom_write_hook = soundtrack->command_hook();
+  return true;
+}
 
 void Session::set_output_rate(double rate) {
   if (!(rate > 0) || !std::isfinite(rate)) return;
@@ -37,8 +56,8 @@ void Session::set_output_rate(double rate) {
 
 bool Session::load(const GameModule* game, const std::vector<uint8_t>& rom_bytes) {
   // Whatever ran before must not leak into the new game, whether or not the
-  // image is accepted.
-  machine->rom_write_hook = nullptr;
+  // image is accepted; a soundtrack belongs to the image it was attached for.
+  detach_soundtrack();
   machine->vblank_hook = nullptr;
   machine->clear_exec_hooks();
   loaded_ = machine->load_rom(rom_bytes);
@@ -66,6 +85,7 @@ void Session::reset() {
   if (!loaded_) return;
   machine->reset();
   clear_audio();
+  if (soundtrack) soundtrack->clear_playback();
   if (configured) apply_config(config);
   bar_left = bar_right = float(applied.wide);
 }

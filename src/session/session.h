@@ -18,6 +18,8 @@
 #include "settings/settings.h"
 
 class GameModule;
+class SoundtrackPlayer;
+struct SoundtrackPack;
 
 // Extra columns per side for each `widescreen` choice (pictures 320, 360,
 // 400, 448 and 536 wide).
@@ -55,6 +57,13 @@ class Session {
   // `trim`, to `buffer` as interleaved stereo. Returns the frames appended.
   size_t mix_audio(std::vector<int16_t>& buffer, double trim = 1.0);
 
+  // Plays `pack` with the loaded game: the player hears the game's pack
+  // commands through the cartridge write hook and adds its track to every
+  // mix. False, with no player left, when the cue sheet yields no tracks.
+  bool attach_soundtrack(const SoundtrackPack& pack, std::string& error);
+  // Removes the hook first, then the player it points at.
+  void detach_soundtrack();
+
   // The module's save key for the loaded ROM; empty without a module.
   std::string state_tag() const;
 
@@ -88,6 +97,9 @@ class Session {
   Palette palette = {};
   std::vector<uint32_t> pixels;
   AudioResampler resampler;
+  // The soundtrack pack's player, when one is attached; the machine's
+  // cartridge write hook points at it for as long as it exists.
+  std::unique_ptr<SoundtrackPlayer> soundtrack;
   float soundtrack_gain = 0.7f;
   double output_rate = 48000.0;
   float bar_left = 0.0f;

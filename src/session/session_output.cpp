@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "session/session.h"
+#include "soundtrack/player.h"
 
 namespace {
 
@@ -75,7 +76,12 @@ SessionPicture Session::frame_picture(int phase) {
 size_t Session::mix_audio(std::vector<int16_t>& buffer, double trim) {
   if (!loaded_) return 0;
   const int frames = std::clamp(machine->audio_frames, 0, int(machine->audio_out.size() / 2));
-  // The soundtrack player, once attached, adds its track to the frames
-  // appended here at `output_rate` with `soundtrack_gain`.
-  return resampler.process(machine->audio_out.data(), frames, trim, buffer);
+  const size_t appended = resampler.process(machine->audio_out.data(), frames, trim, buffer);
+  // The pack's track goes on top of the frames just appended, in place, so
+  // mixing it allocates nothing.
+  if (soundtrack && appended > 0 && buffer.size() >= appended * 2) {
+    soundtrack->mix(buffer.data() + (buffer.size() - appended * 2), int(appended),
+                    int(std::lround(output_rate)), soundtrack_gain);
+  }
+  return appended;
 }

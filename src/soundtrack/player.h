@@ -62,6 +62,8 @@ class SoundtrackPlayer {
   float fade() const { return fade_; }
   float fade_rate() const { return fade_rate_; }
   const std::vector<TrackSlot>& slots() const { return slots_; }
+  // The sample rate of the open track file; 0 when none is open.
+  int reader_rate() const { return reader_.is_open() ? reader_.rate() : 0; }
 
  private:
   const TrackSlot* slot(int track) const;

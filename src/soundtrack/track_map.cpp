@@ -28,11 +28,14 @@ SoundtrackTrackMap soundtrack_track_map(const GameModule& module, const std::vec
   // The machine is far too large for the stack.
   auto machine = std::make_unique<MegaDrive>();
   if (!machine->load_rom(rom)) return map;
-  module.jukebox_boot(*machine);
+  // Listening starts before the boot: a patched driver may write its arming
+  // word once while the game starts up, and missing it would make every
+  // later request look unarmed.
   auto recorder = std::make_shared<PlayRequestRecorder>();
   machine->rom_write_hook = [recorder](MegaDrive&, unsigned address, unsigned short value, int size) {
     recorder->hear(address, value, size);
   };
+  module.jukebox_boot(*machine);
   for (const JukeboxTrack& track : module.tracks()) {
     if (!track.music) continue;
     recorder->last_play = 0;

@@ -21,6 +21,8 @@ class ScriptedDriverModule final : public GameModule {
   std::vector<JukeboxTrack> list;
   std::map<int, std::vector<DriverWrite>> writes;
   int refuses_id = -1;
+  // Written while the game boots, before any piece is asked for.
+  std::vector<DriverWrite> boot_writes;
   mutable int boots = 0;
 
   std::string id() const override { return "glh"; }
@@ -39,7 +41,10 @@ class ScriptedDriverModule final : public GameModule {
   std::vector<LevelEntry> levels() const override { return {}; }
   bool start_level(MegaDrive&, const GameConfig&, int, int) const override { return false; }
   std::vector<JukeboxTrack> tracks() const override { return list; }
-  void jukebox_boot(MegaDrive&) const override { ++boots; }
+  void jukebox_boot(MegaDrive& md) const override {
+    ++boots;
+    for (const DriverWrite& write : boot_writes) md.bus_write16(write.address, write.value);
+  }
   void play_track(MegaDrive&, int) const override {}
   void stop_sound(MegaDrive&) const override {}
   bool request_music(MegaDrive& md, int music) const override {
@@ -82,6 +87,17 @@ TEST(SoundtrackTrackMap, RecordsTheLastPlayRequestOfEveryPieceOfMusic) {
   const SoundtrackTrackMap expected = {{1, {5, false}}, {2, {7, true}}, {4, {3, false}}, {9, {255, true}}};
   EXPECT_EQ(map, expected);
   EXPECT_EQ(module.boots, 1);
+}
+
+TEST(SoundtrackTrackMap, HearsTheArmingWordWrittenWhileTheGameBoots) {
+  // A driver that arms once at start-up and then only sends play commands.
+  ScriptedDriverModule module;
+  module.list = {{1, "a", true}, {2, "b", true}};
+  module.boot_writes = {{kArm, kPackArmWord}};
+  module.writes = {{1, {{kCommand, 0x1204}}}, {2, {{kCommand, 0x1106}}}};
+  const SoundtrackTrackMap map = soundtrack_track_map(module, std::vector<uint8_t>(0x20000, 0));
+  const SoundtrackTrackMap expected = {{1, {4, true}}, {2, {6, false}}};
+  EXPECT_EQ(map, expected);
 }
 
 TEST(SoundtrackTrackMap, AnImageThatDoesNotLoadGivesNothing) {

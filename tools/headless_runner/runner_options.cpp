@@ -34,6 +34,11 @@ std::optional<RunnerOptions> parse_runner_options(const std::vector<std::string>
       const std::string* v = value(arg.c_str());
       if (!v) return std::nullopt;
       (arg == "--state-in" ? options.state_in_path : options.state_out_path) = *v;
+    } else if (arg == "--soundtrack") {
+      const std::string* v = value("--soundtrack");
+      if (!v) return std::nullopt;
+      options.soundtrack_cue = *v;
+      options.session = true;
     } else if (arg == "--session") {
       options.session = true;
     } else if (!arg.empty() && arg[0] == '-') {
@@ -49,7 +54,7 @@ std::optional<RunnerOptions> parse_runner_options(const std::vector<std::string>
   if (options.rom_path.empty() || !have_frames) {
     error =
         "usage: headless_runner ROM --frames N [--pads FILE] [--png OUT] [--wav OUT] [--state-in FILE] "
-        "[--state-out FILE] [--session]";
+        "[--state-out FILE] [--session] [--soundtrack CUE]";
     return std::nullopt;
   }
   return options;

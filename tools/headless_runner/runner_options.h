@@ -15,6 +15,8 @@ struct RunnerOptions {
   std::string state_in_path;
   std::string state_out_path;
   bool session = false;  // run inside a Session: 32-bit picture, 48 kHz audio
+  // A soundtrack pack's cue sheet to attach (implies --session).
+  std::string soundtrack_cue;
 };
 
 // Parses argv; on failure returns nothing and sets `error` to a one-line reason.

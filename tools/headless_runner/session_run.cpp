@@ -7,6 +7,7 @@
 #include "games/game_module.h"
 #include "session/png_writer.h"
 #include "session/session.h"
+#include "soundtrack/soundtrack_pack.h"
 #include "wav_writer.h"
 
 namespace {
@@ -27,6 +28,14 @@ int run_session(const RunnerOptions& options, const std::vector<uint8_t>& rom_by
   session->set_output_rate(kOutputRate);
   if (!session->load(module.get(), rom_bytes)) return fail("not a usable ROM image: " + options.rom_path);
   session->apply_settings(Settings{});
+  if (!options.soundtrack_cue.empty()) {
+    // The cue sheet alone makes the pack: the ROM given is taken as already patched.
+    SoundtrackPack pack;
+    pack.cue = options.soundtrack_cue;
+    pack.folder = pack.cue.parent_path();
+    std::string error;
+    if (!session->attach_soundtrack(pack, error)) return fail("soundtrack not used: " + error);
+  }
 
   const bool want_audio = !options.wav_path.empty();
   std::vector<int16_t> audio;
