@@ -90,7 +90,8 @@ long temporary_file_pid(const std::string& name) {
   const std::string rest = name.substr(marker + kTempMarker.size());
   const size_t dash = rest.find('-');
   if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size()) return 0;
-  if (rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos) {
+  if (rest.find_first_not_of("0123456789-") != std::string::npos ||
+      rest.find('-', dash + 1) != std::string::npos) {
     return 0;
   }
   if (dash > 9) return 0;
@@ -198,7 +199,8 @@ int remove_stale_temporary_files(const fs::path& folder) {
 
 int remove_stale_data_temporaries(const fs::path& data) {
   int removed = 0;
-  for (const char* folder : {"", "saves", "screenshots", "achievements export", "achievements export/icons"}) {
+  for (const char* folder :
+       {"", "saves", "screenshots", "achievements export", "achievements export/icons"}) {
     removed += remove_stale_temporary_files(*folder ? data / folder : data);
   }
   return removed;

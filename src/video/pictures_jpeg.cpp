@@ -29,7 +29,9 @@ struct ErrorJump {
   std::jmp_buf jump;
 };
 
-[[noreturn]] void refuse(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->jump, 1); }
+[[noreturn]] void refuse(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->jump, 1);
+}
 void stay_quiet(j_common_ptr) {}
 
 struct ScanLimit {

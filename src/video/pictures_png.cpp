@@ -56,7 +56,8 @@ bool read_header(PngReader* reader, int max_side, png_uint_32* width, png_uint_3
   int bit_depth = 0;
   int colour_type = 0;
   png_get_IHDR(png, info, width, height, &bit_depth, &colour_type, nullptr, nullptr, nullptr);
-  if (*width < 1 || *height < 1 || *width > png_uint_32(max_side) || *height > png_uint_32(max_side)) return false;
+  if (*width < 1 || *height < 1 || *width > png_uint_32(max_side) || *height > png_uint_32(max_side))
+    return false;
   const bool has_trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colour_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);

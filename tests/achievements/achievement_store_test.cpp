@@ -234,7 +234,8 @@ TEST(AchievementsFile, EmptyDateStillMeansUnlocked) {
   EXPECT_EQ(shown_unlock_date(engine.store, "glh_zone2"), "2024-01-02");
   EXPECT_EQ(shown_unlock_date(engine.store, "glh_zone4"), "");
 
-  const std::string csv = format_achievements_csv({{"G", {{"glh_boss1", "Boss", "Beat it.", 0, 0}}}}, engine.store);
+  const std::string csv =
+      format_achievements_csv({{"G", {{"glh_boss1", "Boss", "Beat it.", 0, 0}}}}, engine.store);
   EXPECT_NE(csv.find("glh_boss1,Boss,Beat it.,10,bronze,False,,G,,,True,,icons/"), std::string::npos) << csv;
 
   ASSERT_TRUE(engine.store.save());
@@ -259,7 +260,8 @@ TEST(AchievementsFile, OversizedFileSurvivesTwoStartsAndAnUnlock) {
   TempFolder folder;
   const fs::path file = folder.file("achievements.ini");
   std::string original = std::string(kHeader) + "[unlocked]\nglh_final=2020-01-01\n[progress]\n";
-  for (int i = 0; original.size() <= kMaxAchievementsFileBytes; ++i) original += "x" + std::to_string(i) + "=1\n";
+  for (int i = 0; original.size() <= kMaxAchievementsFileBytes; ++i)
+    original += "x" + std::to_string(i) + "=1\n";
   original.resize(kMaxAchievementsFileBytes + 1, '\n');
   write_text(file, original);
 
@@ -292,7 +294,8 @@ TEST(AchievementsFile, OversizedFileSurvivesTwoStartsAndAnUnlock) {
 TEST(AchievementsFile, DamagedFileIsSetAsideAndWhatItStillHoldsIsKept) {
   TempFolder folder;
   const fs::path file = folder.file("achievements.ini");
-  const std::string damaged = std::string(kHeader) + "[unlocked]\nglh_final=2020-01-01\n" + std::string(64, '\0');
+  const std::string damaged =
+      std::string(kHeader) + "[unlocked]\nglh_final=2020-01-01\n" + std::string(64, '\0');
   write_text(file, damaged);
   AchievementStore store;
   store.load(file);

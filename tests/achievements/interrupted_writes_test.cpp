@@ -120,8 +120,8 @@ TEST(InterruptedWrites, OlderFilesStayAndNoTemporaryFileRemains) {
          game.session.run_frame(uint16_t(round), 0);
          return save_to_slot(game.session, data, 1, "").ok;
        }},
-      {"screenshot",
-       [&game, &moment](const fs::path& data, int) { return take_screenshot(&game.session, data, moment).ok; }},
+      {"screenshot", [&game, &moment](const fs::path& data,
+                                      int) { return take_screenshot(&game.session, data, moment).ok; }},
       {"achievements export",
        [&export_groups](const fs::path& data, int round) {
          AchievementStore store;

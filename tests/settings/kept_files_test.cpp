@@ -99,19 +99,19 @@ TEST(AtomicWrite, StaleTemporaryFilesOfDeadWritersAreRemoved) {
   const std::string dead = std::to_string(dead_pid());
   const std::string alive = std::to_string(::getpid());
   const std::string parent = std::to_string(::getppid());
-  for (const std::string& name : {"settings.ini.tmp" + dead + "-0", "a b.state.tmp" + dead + "-17",
-                                  "settings.ini.tmp" + alive + "-3", "settings.ini.tmp" + parent + "-1",
-                                  std::string("settings.ini"), std::string("notes.tmp"),
-                                  "x.tmp" + dead + "-", "x.tmp" + dead + "-1-2", ".tmp" + dead + "-1",
-                                  "x.tmp" + dead + "a-1"}) {
+  for (const std::string& name :
+       {"settings.ini.tmp" + dead + "-0", "a b.state.tmp" + dead + "-17", "settings.ini.tmp" + alive + "-3",
+        "settings.ini.tmp" + parent + "-1", std::string("settings.ini"), std::string("notes.tmp"),
+        "x.tmp" + dead + "-", "x.tmp" + dead + "-1-2", ".tmp" + dead + "-1", "x.tmp" + dead + "a-1"}) {
     ASSERT_TRUE(write_file(folder.path() / name, std::string("x")));
   }
   fs::create_directories(folder.path() / ("folder.tmp" + dead + "-4"));
   EXPECT_EQ(remove_stale_temporary_files(folder.path()), 2);
-  EXPECT_EQ(names_in(folder.path()),
-            (std::set<std::string>{"settings.ini.tmp" + alive + "-3", "settings.ini.tmp" + parent + "-1",
-                                   "settings.ini", "notes.tmp", "x.tmp" + dead + "-", "x.tmp" + dead + "-1-2",
-                                   ".tmp" + dead + "-1", "x.tmp" + dead + "a-1", "folder.tmp" + dead + "-4"}));
+  EXPECT_EQ(
+      names_in(folder.path()),
+      (std::set<std::string>{"settings.ini.tmp" + alive + "-3", "settings.ini.tmp" + parent + "-1",
+                             "settings.ini", "notes.tmp", "x.tmp" + dead + "-", "x.tmp" + dead + "-1-2",
+                             ".tmp" + dead + "-1", "x.tmp" + dead + "a-1", "folder.tmp" + dead + "-4"}));
 
   // The folders the program writes to are all cleaned at start-up.
   for (const char* sub : {"saves", "screenshots", "achievements export/icons"}) {
@@ -136,7 +136,8 @@ TEST(KeptFiles, UnreadableFilesAreMovedAsideWhole) {
       {"missing", [](const fs::path&) {}, KeptFileRead::kMissing, ""},
       {"text", [](const fs::path& p) { write_file(p, std::string("a=1\n")); }, KeptFileRead::kRead, "a=1\n"},
       {"empty", [](const fs::path& p) { write_file(p, std::string()); }, KeptFileRead::kRead, ""},
-      {"one byte over the cap", [&](const fs::path& p) { write_file(p, big); }, KeptFileRead::kUnreadable, ""},
+      {"one byte over the cap", [&](const fs::path& p) { write_file(p, big); }, KeptFileRead::kUnreadable,
+       ""},
       {"NUL bytes", [&](const fs::path& p) { write_file(p, nul); }, KeptFileRead::kUnreadable, nul},
       {"not UTF-8", [](const fs::path& p) { write_file(p, std::string("a=\xff\xfe\n")); },
        KeptFileRead::kUnreadable, "a=\xff\xfe\n"},
@@ -189,7 +190,8 @@ TEST(KeptFiles, AFileThatCannotBeMovedIsNeverWrittenOver) {
   ASSERT_TRUE(write_file(file, std::string("\xff")));
   for (int n = 1; n < 100; ++n) {
     const std::string suffix = n > 1 ? "-" + std::to_string(n) : "";
-    ASSERT_TRUE(write_file(folder.path() / ("settings.ini." + today() + suffix + ".unreadable"), std::string()));
+    ASSERT_TRUE(
+        write_file(folder.path() / ("settings.ini." + today() + suffix + ".unreadable"), std::string()));
   }
   Settings settings;
   settings.volume = 3;

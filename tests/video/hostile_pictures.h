@@ -64,8 +64,8 @@ inline std::vector<uint8_t> honest_jpeg(int w, int h, int channels) {
 // Offset of the first chunk of `type` in a PNG (its length field), or 0.
 inline size_t png_chunk(const std::vector<uint8_t>& png, const char* type) {
   for (size_t at = 8; at + 12 <= png.size();) {
-    const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 |
-                            uint32_t(png[at + 3]);
+    const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 |
+                            uint32_t(png[at + 2]) << 8 | uint32_t(png[at + 3]);
     if (std::memcmp(&png[at + 4], type, 4) == 0) return at;
     if (length > png.size() - at - 12) return 0;
     at += 12 + length;

@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
   if (!options) return fail(error);
   const uint64_t wav_frame_limit = max_wav_video_frames(kMaxAudioFramesPerFrame);
   if (!options->wav_path.empty() && uint64_t(options->frames) > wav_frame_limit) {
-    return fail("--frames " + std::to_string(options->frames) + " is more than a WAV file can hold: at most " +
-                std::to_string(wav_frame_limit) + " frames with --wav");
+    return fail("--frames " + std::to_string(options->frames) +
+                " is more than a WAV file can hold: at most " + std::to_string(wav_frame_limit) +
+                " frames with --wav");
   }
 
   std::vector<uint8_t> rom_bytes;

@@ -30,7 +30,8 @@ int run_session(const RunnerOptions& options, const std::vector<uint8_t>& rom_by
 
   const bool want_audio = !options.wav_path.empty();
   WavStream wav;
-  if (want_audio && !wav.open(options.wav_path, uint32_t(kOutputRate))) return fail("cannot write " + options.wav_path);
+  if (want_audio && !wav.open(options.wav_path, uint32_t(kOutputRate)))
+    return fail("cannot write " + options.wav_path);
   std::vector<int16_t> audio;
   const auto start = std::chrono::steady_clock::now();
   for (long frame = 0; frame < options.frames; ++frame) {
