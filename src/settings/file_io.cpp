@@ -109,8 +109,8 @@ std::string local_date_text() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
 }
 

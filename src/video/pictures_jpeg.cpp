@@ -8,6 +8,8 @@
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 
 #include <jpeglib.h>
+// (after jpeglib.h, which it needs)
+#include <jerror.h>
 
 #include <csetjmp>
 #include <vector>
@@ -34,6 +36,15 @@ struct ErrorJump {
 }
 void stay_quiet(j_common_ptr) {}
 
+// A file that ends before its last row is refused rather than padded out
+// with grey: otherwise a few hundred bytes could claim a picture of 4096 x
+// 4096 and keep the decoder busy filling it. Other warnings (stray bytes
+// between segments, common in camera files) are let through.
+void refuse_cut_files(j_common_ptr cinfo, int level) {
+  const int code = cinfo->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) refuse(cinfo);
+}
+
 struct ScanLimit {
   jpeg_progress_mgr manager;  // first, for the same reason
 };
@@ -56,6 +67,7 @@ bool read_header(JpegReader* reader, const uint8_t* bytes, size_t size, int max_
   cinfo->err = jpeg_std_error(&reader->errors.manager);
   reader->errors.manager.error_exit = refuse;
   reader->errors.manager.output_message = stay_quiet;
+  reader->errors.manager.emit_message = refuse_cut_files;
   if (setjmp(reader->errors.jump)) return false;
   jpeg_create_decompress(cinfo);
   reader->created = true;

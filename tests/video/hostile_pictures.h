@@ -174,6 +174,9 @@ inline std::vector<PictureCase> picture_cases() {
       {"huffman_4080.jpg", jpeg_with_huffman_counts(4080), Outcome::kRefused},
       {"jpeg_65535_square.jpg", jpeg_claiming_size(65535, 65535), Outcome::kRefused},
       {"jpeg_zero_width.jpg", jpeg_claiming_size(0, 16), Outcome::kRefused},
+      // A few hundred bytes that claim 16 million pixels: the data runs out
+      // long before, and the picture is not padded out.
+      {"jpeg_data_for_a_corner.jpg", jpeg_claiming_size(4000, 4000), Outcome::kRefused},
       {"png_2gib_idat.png", png_idat_claiming(0x80000000u), Outcome::kRefused},
       {"png_2gib_pixels.png", png_claiming_size(32768, 16384), Outcome::kRefused},  // 2^31 bytes of RGBA
       {"png_100000_square.png", png_claiming_size(100000, 100000), Outcome::kRefused},
