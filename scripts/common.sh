@@ -9,6 +9,7 @@ QC_PACKAGES=(
   clang libclang-rt-14-dev
   libsdl2-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libstb-dev
+  libpng-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev
   ffmpeg
 )

@@ -7,9 +7,6 @@
 
 namespace {
 
-// A real file holds a few kilobytes; anything far larger is not ours.
-constexpr uint64_t kMaxFileBytes = 4u << 20;
-
 std::string_view trim(std::string_view text) {
   constexpr std::string_view kBlank = " \t\r\n";
   const size_t first = text.find_first_not_of(kBlank);
@@ -80,11 +77,18 @@ void AchievementStore::load(const fs::path& file) {
   unlocked.clear();
   progress.clear();
   std::vector<uint8_t> bytes;
-  if (!read_file_limited(file, bytes, kMaxFileBytes)) return;
+  loaded = load_kept_file(file, bytes, kMaxAchievementsFileBytes);
+  if (!loaded.writable) path.clear();
   parse_achievements_file(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), *this);
 }
 
 bool AchievementStore::save() const {
   if (path.empty()) return false;
   return write_file_atomic(path, format_achievements_file(*this));
+}
+
+std::string shown_unlock_date(const AchievementStore& store, const std::string& id) {
+  const auto found = store.unlocked.find(id);
+  if (found == store.unlocked.end()) return {};
+  return found->second.empty() ? std::string(kUnknownUnlockDate) : found->second;
 }

@@ -35,7 +35,10 @@ int App::run(const std::vector<std::string>& args) {
 
 bool App::startup(const std::vector<std::string>& args, int* exit_code) {
   settings_path_ = join(data_folder(), "settings.ini");
-  load_settings(settings_, settings_path_);
+  remove_stale_data_temporaries(data_folder());
+  const KeptFileLoad settings_load = load_settings_file(settings_, settings_path_);
+  const std::string settings_notice = unreadable_file_notice(settings_path_, settings_load);
+  if (!settings_load.writable) settings_path_.clear();  // the unread file stays as it is
   slots_.create_modules();
 
   const CommandLine line = parse_command_line(args);
@@ -84,6 +87,10 @@ bool App::startup(const std::vector<std::string>& args, int* exit_code) {
   rescan_soundtrack_packs();
   apply_settings();
   load_achievements();
+  if (!settings_notice.empty()) {
+    std::fprintf(stderr, "settings: %s\n", settings_notice.c_str());
+    notify(settings_notice, 8.0);
+  }
 
   if (settings_.fullscreen) set_fullscreen(true);
 
@@ -147,6 +154,7 @@ void App::shutdown() {
 }
 
 void App::save_settings_now() {
+  if (settings_path_.empty()) return;
   if (!save_settings(settings_, settings_path_)) {
     std::fprintf(stderr, "settings: cannot write %s\n", path_to_utf8(settings_path_).c_str());
   }

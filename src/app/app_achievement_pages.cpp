@@ -60,10 +60,7 @@ MenuPage App::achievements_page(int game) {
   groups.push_back(group_of(kCollectionHeading, collection_achievements()));
 
   AchievementPageHooks hooks;
-  hooks.unlocked_date = [this](const std::string& id) {
-    const auto found = achievements_.store.unlocked.find(id);
-    return found == achievements_.store.unlocked.end() ? std::string() : found->second;
-  };
+  hooks.unlocked_date = [this](const std::string& id) { return shown_unlock_date(achievements_.store, id); };
   hooks.progress = [this](const std::string& id) {
     const auto found = achievements_.store.progress.find(id);
     return found == achievements_.store.progress.end() ? int32_t{0} : found->second;

@@ -1,12 +1,16 @@
 // The App's side of achievements: the file at start-up, the first-start
 // marking, the autotest award command and save-state markers.
 
+#include <cstdio>
+
 #include "app/app.h"
+#include "settings/file_io.h"
 #include "settings/paths.h"
 
 namespace {
 
 constexpr double kMarkerNoticeSeconds = 4.0;
+constexpr double kUnreadableFileNoticeSeconds = 8.0;
 
 }  // namespace
 
@@ -14,7 +18,13 @@ void App::load_achievements() {
   std::vector<const GameModule*> games;
   for (int slot = 0; slot < GameSlots::kCount; ++slot) games.push_back(slots_[slot].module.get());
   achievements_.set_games(std::move(games));
-  achievements_.store.load(join(data_folder(), "achievements.ini"));
+  const fs::path file = join(data_folder(), "achievements.ini");
+  achievements_.store.load(file);
+  const std::string unreadable = unreadable_file_notice(file, achievements_.store.loaded);
+  if (!unreadable.empty()) {
+    std::fprintf(stderr, "achievements: %s\n", unreadable.c_str());
+    notify(unreadable, kUnreadableFileNoticeSeconds);
+  }
   if (autotest_ || achievements_.store.notice_shown) return;
   achievements_.store.notice_shown = true;
   achievements_.store.save();

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "console/crc32.h"
+#include "settings/file_io.h"
+#include "settings/paths.h"
 
 namespace {
 
@@ -94,10 +96,6 @@ std::vector<uint8_t> encode_png(const uint32_t* pixels, int width, int height, i
 
 bool write_png(const std::string& path, const uint32_t* pixels, int width, int height, int stride) {
   const std::vector<uint8_t> file = encode_png(pixels, width, height, stride);
-  if (file.empty()) return false;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  const bool closed = std::fclose(f) == 0;
-  return written && closed;
+  // Through a temporary file: an interrupted write never leaves half a picture.
+  return !file.empty() && write_file_atomic(utf8_to_path(path), file);
 }

@@ -12,8 +12,8 @@
 // `stride` is the distance between rows in pixels (0 = `width`).
 std::vector<uint8_t> encode_png(const uint32_t* pixels, int width, int height, int stride = 0);
 
-// Writes the file in binary mode; false when nothing could be encoded or the
-// file could not be opened, written completely and closed.
+// Writes the file through a temporary file (write_file_atomic); false when
+// nothing could be encoded or the file could not be written completely.
 bool write_png(const std::string& path, const uint32_t* pixels, int width, int height, int stride = 0);
 
 uint32_t adler32(const uint8_t* data, size_t size);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/file_io.h"
 #include "settings/paths.h"
 #include "settings/settings.h"
 
@@ -23,5 +24,9 @@ std::string format_settings(const Settings& settings);
 
 // True when the file was read; otherwise `settings` holds the defaults.
 bool load_settings(Settings& settings, const fs::path& path);
+// The same, telling a missing file from one that exists but could not be
+// read; such a file is moved aside (load_kept_file) and `settings` holds the
+// defaults.
+KeptFileLoad load_settings_file(Settings& settings, const fs::path& path);
 // Replaces the file through a temporary file; true when all of it was stored.
 bool save_settings(const Settings& settings, const fs::path& path);

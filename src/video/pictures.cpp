@@ -1,10 +1,9 @@
 #include "video/pictures.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
-#include <climits>
-#include <fstream>
+
+#include "settings/file_io.h"
+#include "video/pictures_decoders.h"
 
 namespace {
 
@@ -38,10 +37,12 @@ PictureLevel half_level(const PictureLevel& source) {
   return level;
 }
 
-// Covers and backgrounds are PNG or JPEG; the decoder's other formats stay unused.
-bool is_png_or_jpeg(const uint8_t* bytes, size_t size) {
+bool is_png(const uint8_t* bytes, size_t size) {
   static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (size >= 8 && std::equal(kPng, kPng + 8, bytes)) return true;
+  return size >= 8 && std::equal(kPng, kPng + 8, bytes);
+}
+
+bool is_jpeg(const uint8_t* bytes, size_t size) {
   return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
@@ -71,31 +72,21 @@ std::vector<PictureLevel> build_picture_levels(const uint32_t* argb, int width, 
 }
 
 bool decode_picture(const uint8_t* bytes, size_t size, DecodedPicture* out) {
-  if (bytes == nullptr || out == nullptr || size > size_t(INT_MAX) || !is_png_or_jpeg(bytes, size))
-    return false;
-  int width = 0;
-  int height = 0;
-  int components = 0;
-  // Only the header first: a huge picture is refused before its pixels are allocated.
-  if (stbi_info_from_memory(bytes, int(size), &width, &height, &components) == 0) return false;
-  if (width < 1 || height < 1 || width > kMaxOverlayPictureSide || height > kMaxOverlayPictureSide)
-    return false;
-  stbi_uc* rgba = stbi_load_from_memory(bytes, int(size), &width, &height, &components, 4);
-  if (rgba == nullptr) return false;
-  out->width = width;
-  out->height = height;
-  out->argb.resize(size_t(width) * size_t(height));
-  for (size_t i = 0; i < out->argb.size(); ++i) {
-    const stbi_uc* p = rgba + i * 4;
-    out->argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
+  if (bytes == nullptr || out == nullptr) return false;
+  DecodedPicture decoded;
+  bool ok = false;
+  if (is_png(bytes, size)) {
+    ok = decode_png_picture(bytes, size, kMaxOverlayPictureSide, &decoded);
+  } else if (is_jpeg(bytes, size)) {
+    ok = decode_jpeg_picture(bytes, size, kMaxOverlayPictureSide, &decoded);
   }
-  stbi_image_free(rgba);
+  if (!ok) return false;
+  *out = std::move(decoded);
   return true;
 }
 
 bool load_picture_file(const std::filesystem::path& path, DecodedPicture* out) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  if (!read_file_limited(path, bytes, kLargestPictureFileBytes)) return false;
   return decode_picture(bytes.data(), bytes.size(), out);
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 constexpr int kMaxOverlayPictureSide = 4096;
+// Picture files above this size are refused unread.
+constexpr uint64_t kLargestPictureFileBytes = 0x4000000;  // 64 MiB
 
 struct PictureLevel {
   int width = 0;
@@ -30,7 +32,9 @@ struct DecodedPicture {
 };
 
 // Decodes PNG or JPEG bytes into ARGB; false for anything else, broken data
-// or a side above 4096.
+// or a side above 4096 (found in the header, before any pixel is decoded).
+// `out` changes only on success.
 bool decode_picture(const uint8_t* bytes, size_t size, DecodedPicture* out);
-// Reads and decodes a whole file; false when it cannot be read or decoded.
+// Reads and decodes a whole file; false when it cannot be read or decoded
+// or is larger than 64 MiB.
 bool load_picture_file(const std::filesystem::path& path, DecodedPicture* out);

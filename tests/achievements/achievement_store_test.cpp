@@ -11,6 +11,7 @@
 
 #include "achievements/achievement_engine.h"
 #include "achievements/achievement_store.h"
+#include "achievements/export.h"
 #include "achievements/scripted_module.h"
 #include "console/megadrive.h"
 
@@ -211,6 +212,100 @@ TEST(AchievementsFile, EngineSavesAfterUnlockAndAfterProgress) {
   module.next_check = [](const MegaDrive&, AchievementTracker& t) { t.progress_max.push_back({0, 1}); };
   engine.frame(module, *md);
   EXPECT_FALSE(fs::exists(folder.file("achievements.ini")));
+}
+
+// An unlock line without a date is an unlock whose date was lost: the
+// engine, the export and the pages all count it, and it is written back as
+// it was.
+TEST(AchievementsFile, EmptyDateStillMeansUnlocked) {
+  TempFolder folder;
+  const std::string text = std::string(kHeader) +
+                           "[unlocked]\nglh_boss1=\nglh_zone2=2024-01-02\n\n[progress]\nall_grandtour=0\n"
+                           "\n[general]\nnotice_shown=1\n";
+  write_text(folder.file("achievements.ini"), text + "[unlocked]\nglh_zone3=  \t \n");
+  AchievementEngine engine;
+  engine.store.load(folder.file("achievements.ini"));
+  ASSERT_EQ(engine.store.unlocked.count("glh_boss1"), 1u);
+  EXPECT_FALSE(engine.unlock("glh_boss1", "t", "d"));  // not unlocked a second time
+  EXPECT_TRUE(engine.popups.empty());
+
+  EXPECT_EQ(shown_unlock_date(engine.store, "glh_boss1"), kUnknownUnlockDate);
+  EXPECT_EQ(shown_unlock_date(engine.store, "glh_zone3"), kUnknownUnlockDate);
+  EXPECT_EQ(shown_unlock_date(engine.store, "glh_zone2"), "2024-01-02");
+  EXPECT_EQ(shown_unlock_date(engine.store, "glh_zone4"), "");
+
+  const std::string csv =
+      format_achievements_csv({{"G", {{"glh_boss1", "Boss", "Beat it.", 0, 0}}}}, engine.store);
+  EXPECT_NE(csv.find("glh_boss1,Boss,Beat it.,10,bronze,False,,G,,,True,,icons/"), std::string::npos) << csv;
+
+  ASSERT_TRUE(engine.store.save());
+  EXPECT_EQ(read_text(folder.file("achievements.ini")),
+            std::string(kHeader) +
+                "[unlocked]\nglh_boss1=\nglh_zone2=2024-01-02\nglh_zone3=\n\n[progress]\nall_grandtour=0\n"
+                "\n[general]\nnotice_shown=1\n");
+}
+
+std::vector<fs::path> set_aside_copies(const fs::path& folder) {
+  std::vector<fs::path> copies;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == ".unreadable") copies.push_back(entry.path());
+  }
+  return copies;
+}
+
+// A file one byte over the size cap is never read, and never lost: it is
+// moved aside whole at the first start, the notice flag and an unlock go to
+// a new file, and a second start reads that new file.
+TEST(AchievementsFile, OversizedFileSurvivesTwoStartsAndAnUnlock) {
+  TempFolder folder;
+  const fs::path file = folder.file("achievements.ini");
+  std::string original = std::string(kHeader) + "[unlocked]\nglh_final=2020-01-01\n[progress]\n";
+  for (int i = 0; original.size() <= kMaxAchievementsFileBytes; ++i)
+    original += "x" + std::to_string(i) + "=1\n";
+  original.resize(kMaxAchievementsFileBytes + 1, '\n');
+  write_text(file, original);
+
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    AchievementEngine engine;
+    engine.set_date_source([] { return std::string("2026-12-13"); });
+    engine.store.load(file);
+    EXPECT_TRUE(engine.store.unlocked.empty());
+    EXPECT_EQ(engine.store.loaded.outcome, start == 1 ? KeptFileRead::kUnreadable : KeptFileRead::kRead);
+    if (start == 1) {
+      EXPECT_NE(unreadable_file_notice(file, engine.store.loaded), "");
+      engine.store.notice_shown = true;  // the first-start marking saves at once
+      ASSERT_TRUE(engine.store.save());
+    } else {
+      EXPECT_TRUE(engine.store.notice_shown);
+      EXPECT_TRUE(engine.unlock("glh_boss1", "t", "d"));
+    }
+    const std::vector<fs::path> copies = set_aside_copies(folder.file(""));
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(read_text(copies[0]) == original) << "the set-aside copy changed";
+  }
+  AchievementStore reread;
+  reread.load(file);
+  EXPECT_EQ(reread.unlocked, (std::map<std::string, std::string>{{"glh_boss1", "2026-12-13"}}));
+}
+
+// Damage (NUL bytes from a crash mid-write) is set aside too, but what can
+// still be read of it is kept and written to the new file.
+TEST(AchievementsFile, DamagedFileIsSetAsideAndWhatItStillHoldsIsKept) {
+  TempFolder folder;
+  const fs::path file = folder.file("achievements.ini");
+  const std::string damaged =
+      std::string(kHeader) + "[unlocked]\nglh_final=2020-01-01\n" + std::string(64, '\0');
+  write_text(file, damaged);
+  AchievementStore store;
+  store.load(file);
+  EXPECT_EQ(store.loaded.outcome, KeptFileRead::kUnreadable);
+  EXPECT_EQ(store.unlocked, (std::map<std::string, std::string>{{"glh_final", "2020-01-01"}}));
+  ASSERT_TRUE(store.save());
+  const std::vector<fs::path> copies = set_aside_copies(folder.file(""));
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(read_text(copies[0]), damaged);
+  EXPECT_NE(read_text(file).find("glh_final=2020-01-01\n"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "achievements/achievement_store.h"
 #include "achievements/local_date.h"
 #include "app/program_runner.h"
 
@@ -42,6 +43,31 @@ TEST(AchievementsProgram, ScriptedRunWithoutUnlocksWritesNothing) {
   ASSERT_TRUE(folder.ok());
   ASSERT_EQ(run_script(folder, "5 quit\n", {}).exit_code, 0);
   EXPECT_FALSE(fs::exists(folder.path() / "achievements.ini"));
+}
+
+// An achievements.ini one byte over the size cap, through two starts of the
+// real program and an unlock: the file is moved aside whole (never written
+// over), and the unlock goes to the new one.
+TEST(AchievementsProgram, OversizedFileIsKeptThroughTwoStartsAndAnUnlock) {
+  ProgramFolder folder;
+  ASSERT_TRUE(folder.ok());
+  std::vector<uint8_t> original(kMaxAchievementsFileBytes + 1, ';');
+  const std::string head = "[unlocked]\nglh_boss1=2020-01-01\n";
+  std::copy(head.begin(), head.end(), original.begin());
+  ASSERT_TRUE(write_bytes(folder.path() / "achievements.ini", original));
+  ASSERT_EQ(run_script(folder, "5 quit\n", {}).exit_code, 0);
+  ASSERT_EQ(run_script(folder, "5 award glh_final\n10 quit\n", {}).exit_code, 0);
+
+  std::vector<fs::path> copies;
+  for (const auto& entry : fs::directory_iterator(folder.path())) {
+    if (entry.path().extension() == ".unreadable") copies.push_back(entry.path());
+  }
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].filename().string(), "achievements.ini." + unlock_date_today() + ".unreadable");
+  EXPECT_TRUE(file_bytes(copies[0]) == original) << "the set-aside copy changed";
+  const std::string text = text_of(folder.path() / "achievements.ini");
+  EXPECT_NE(text.find("glh_final=" + unlock_date_today() + "\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("glh_boss1"), std::string::npos) << text;
 }
 
 }  // namespace

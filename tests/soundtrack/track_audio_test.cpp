@@ -5,60 +5,11 @@
 #include "settings/file_io.h"
 #include "soundtrack/patch_builders.h"
 #include "soundtrack/track_audio.h"
+#include "soundtrack/wav_builders.h"
 
 namespace {
 
-void put16(Bytes& b, uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void put32(Bytes& b, uint32_t v) {
-  b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
-}
-
-void chunk(Bytes& b, const char* id, const Bytes& data, uint32_t declared_size) {
-  b.insert(b.end(), id, id + 4);
-  put32(b, declared_size);
-  b.insert(b.end(), data.begin(), data.end());
-}
-
-Bytes fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, size_t size = 16, uint16_t sub = 1) {
-  Bytes f;
-  put16(f, tag);
-  put16(f, channels);
-  put32(f, rate);
-  put32(f, rate * channels * 2);
-  put16(f, uint16_t(channels * 2));
-  put16(f, bits);
-  if (size > 16) {
-    put16(f, uint16_t(size - 18));
-    f.resize(24, 0);
-    put16(f, sub);
-  }
-  f.resize(size, 0);
-  return f;
-}
-
-struct WavOptions {
-  Bytes fmt_chunk;
-  bool data_first = false;
-  uint32_t data_declared = 400;
-  size_t data_present = 400;
-  bool odd_chunk_before = false;
-};
-
-Bytes wav(const WavOptions& o) {
-  Bytes body = {'W', 'A', 'V', 'E'};
-  if (o.odd_chunk_before) {
-    chunk(body, "LIST", {1, 2, 3}, 3);
-    body.push_back(0);  // pad byte
-  }
-  const Bytes data(o.data_present, 0x11);
-  if (o.data_first) chunk(body, "data", data, o.data_declared);
-  chunk(body, "fmt ", o.fmt_chunk, uint32_t(o.fmt_chunk.size()));
-  if (!o.data_first) chunk(body, "data", data, o.data_declared);
-  Bytes file = {'R', 'I', 'F', 'F'};
-  put32(file, uint32_t(body.size()));
-  file.insert(file.end(), body.begin(), body.end());
-  return file;
-}
+using namespace wav_builders;
 
 struct WavCase {
   const char* what;

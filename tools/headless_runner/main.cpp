@@ -18,6 +18,10 @@
 
 namespace {
 
+// The most sound one video frame brings: a PAL frame (49.7 a second) at the
+// machine's own rate of about 52.8 kHz gives 1062 frames, 48 kHz fewer.
+constexpr uint64_t kMaxAudioFramesPerFrame = 1100;
+
 int fail(const std::string& message) {
   std::fprintf(stderr, "headless_runner: %s\n", message.c_str());
   return 1;
@@ -56,6 +60,12 @@ int main(int argc, char** argv) {
   std::string error;
   const auto options = parse_runner_options(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) return fail(error);
+  const uint64_t wav_frame_limit = max_wav_video_frames(kMaxAudioFramesPerFrame);
+  if (!options->wav_path.empty() && uint64_t(options->frames) > wav_frame_limit) {
+    return fail("--frames " + std::to_string(options->frames) +
+                " is more than a WAV file can hold: at most " + std::to_string(wav_frame_limit) +
+                " frames with --wav");
+  }
 
   std::vector<uint8_t> rom_bytes;
   if (!read_file(options->rom_path, MegaDrive::kMaxRomBytes, rom_bytes, error)) return fail(error);
@@ -86,15 +96,19 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::vector<int32_t> audio;
+  WavStream wav;
+  if (!options->wav_path.empty()) {
+    const uint32_t rate = uint32_t(md->master_clock() / MegaDrive::kAudioDivider + 0.5);
+    if (!wav.open(options->wav_path, rate)) return fail("cannot write " + options->wav_path);
+  }
   const auto start = std::chrono::steady_clock::now();
   for (long frame = 0; frame < options->frames; ++frame) {
     const uint32_t word = size_t(frame) < pad_words.size() ? pad_words[size_t(frame)] : 0;
     md->pads[0] = uint16_t(word);
     md->pads[1] = uint16_t(word >> 16);
     md->run_frame();
-    if (!options->wav_path.empty()) {
-      audio.insert(audio.end(), md->audio_out.begin(), md->audio_out.begin() + 2 * md->audio_frames);
+    if (!options->wav_path.empty() && !wav.append(md->audio_out.data(), size_t(md->audio_frames))) {
+      return fail("cannot write " + options->wav_path);
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -104,10 +118,7 @@ int main(int argc, char** argv) {
                          Vdp::kRowStride)) {
     return fail("cannot write " + options->png_path);
   }
-  if (!options->wav_path.empty()) {
-    const uint32_t rate = uint32_t(md->master_clock() / MegaDrive::kAudioDivider + 0.5);
-    if (!write_wav(options->wav_path, audio, rate)) return fail("cannot write " + options->wav_path);
-  }
+  if (!options->wav_path.empty() && !wav.finish()) return fail("cannot write " + options->wav_path);
 
   if (!options->state_out_path.empty() && !write_file(options->state_out_path, md->save_state())) {
     return fail("cannot write " + options->state_out_path);

@@ -38,13 +38,18 @@ int run_session(const RunnerOptions& options, const std::vector<uint8_t>& rom_by
   }
 
   const bool want_audio = !options.wav_path.empty();
+  WavStream wav;
+  if (want_audio && !wav.open(options.wav_path, uint32_t(kOutputRate)))
+    return fail("cannot write " + options.wav_path);
   std::vector<int16_t> audio;
-  if (want_audio) audio.reserve(size_t(options.frames) * 804 * 2);
   const auto start = std::chrono::steady_clock::now();
   for (long frame = 0; frame < options.frames; ++frame) {
     const uint32_t word = size_t(frame) < pad_words.size() ? pad_words[size_t(frame)] : 0;
     session->run_frame(uint16_t(word), uint16_t(word >> 16));
-    if (want_audio) session->mix_audio(audio, 1.0);
+    if (!want_audio) continue;
+    audio.clear();
+    session->mix_audio(audio, 1.0);
+    if (!wav.append(audio.data(), audio.size() / 2)) return fail("cannot write " + options.wav_path);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -54,10 +59,7 @@ int run_session(const RunnerOptions& options, const std::vector<uint8_t>& rom_by
       return fail("cannot write " + options.png_path);
     }
   }
-  if (want_audio &&
-      !write_wav(options.wav_path, std::vector<int32_t>(audio.begin(), audio.end()), uint32_t(kOutputRate))) {
-    return fail("cannot write " + options.wav_path);
-  }
+  if (want_audio && !wav.finish()) return fail("cannot write " + options.wav_path);
 
   std::printf("ram %08x\n", fnv1a32(session->machine->ram, sizeof session->machine->ram));
   std::printf("fps %.1f\n", seconds > 0 ? double(options.frames) / seconds : 0.0);
