@@ -14,6 +14,7 @@
 #include "console/megadrive.h"
 #include "games/game_ram.h"
 #include "games/gloamhold.h"
+#include "console/vdp/vdp_tiles.h"
 #include "games/gloamhold_wide.h"
 
 namespace {
@@ -129,6 +130,209 @@ TEST(GloamholdWideTable, WordsAtTheEdgesOfTheRange) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(gw::patch_rows(c.w)[c.row].words[c.word], c.value) << "w " << c.w << " row " << c.row;
+  }
+}
+
+// ---- A machine with an image that carries the expected words ----
+
+constexpr uint32_t kCarryProbe = 0x070000;
+
+std::vector<uint8_t> gloamhold_like_image() {
+  std::vector<uint8_t> image(0x80000, 0x00);
+  for (const RomPatch& row : gw::patch_rows(108)) {
+    for (size_t j = 0; j < row.expect.size(); ++j) {
+      image[row.address + 2 * j] = uint8_t(row.expect[j] >> 8);
+      image[row.address + 2 * j + 1] = uint8_t(row.expect[j]);
+    }
+  }
+  // JSR R2; SCS D7; RTS: keeps R2's carry where a test can read it.
+  const uint16_t probe[] = {0x4EB9, 0x0005, 0x9110, 0x55C7, 0x4E75};
+  for (size_t j = 0; j < 5; ++j) {
+    image[kCarryProbe + 2 * j] = uint8_t(probe[j] >> 8);
+    image[kCarryProbe + 2 * j + 1] = uint8_t(probe[j]);
+  }
+  // A plain return where the record hook sits, so that reaching it shows
+  // whether the hook ran.
+  image[gw::kHookRecord] = 0x4E;
+  image[gw::kHookRecord + 1] = 0x75;
+  return image;
+}
+
+uint16_t rom_word(const MegaDrive& md, uint32_t address) {
+  return uint16_t(md.rom[address] << 8 | md.rom[address + 1]);
+}
+
+class GloamholdWide : public ::testing::Test {
+ protected:
+  void SetUp() override { load(gloamhold_like_image()); }
+  void load(const std::vector<uint8_t>& image) {
+    md_ = std::make_unique<MegaDrive>();
+    ASSERT_TRUE(md_->load_rom(image));
+    md_->reset();
+  }
+  void configure(int wide, bool hud = false) {
+    cfg_.wide = wide;
+    cfg_.hud_anchor = hud;
+    md_->vdp.wide = wide;
+    md_->vdp.wide_flag = wide > 0;
+    md_->vdp.output_width = 320 + 2 * wide;
+    game_.apply_config(*md_, cfg_);
+  }
+  int patched_rows(int wide) const {
+    int count = 0;
+    for (const RomPatch& row : gw::patch_rows(wide)) {
+      bool all = true;
+      for (size_t j = 0; j < row.words.size(); ++j)
+        all = all && rom_word(*md_, row.address + 2 * uint32_t(j)) == row.words[j];
+      count += all ? 1 : 0;
+    }
+    return count;
+  }
+  bool call(uint32_t address) {
+    md_->cpu.a[7] = 0xFFFE00;
+    return md_->call_subroutine(address);
+  }
+  void w16(uint32_t address, int value) { set_ram_word(*md_, address, uint16_t(value)); }
+  int r16(uint32_t address) const { return int16_t(ram_word(*md_, address)); }
+
+  Gloamhold game_;
+  GameConfig cfg_;
+  std::unique_ptr<MegaDrive> md_;
+};
+
+TEST_F(GloamholdWide, PatchesAndHookSlotsFollowTheExtension) {
+  struct Case {
+    int wide;
+    int rows;
+    bool copy_and_x;
+  };
+  // Row 22 and the sprite copy and 10-bit X belong to widths above 64.
+  const Case cases[] = {{20, 22, false}, {40, 22, false}, {64, 22, false}, {65, 23, true}, {108, 23, true}};
+  for (const Case& c : cases) {
+    load(gloamhold_like_image());
+    configure(c.wide);
+    EXPECT_EQ(patched_rows(c.wide), c.rows) << c.wide;
+    const Vdp& vdp = md_->vdp;
+    EXPECT_TRUE(vdp.sprite_shift_hook && vdp.line_fix_hook) << c.wide;
+    EXPECT_EQ(vdp.sprite_copy_hook != nullptr, c.copy_and_x) << c.wide;
+    EXPECT_EQ(vdp.wide_sprite_x != 0, c.copy_and_x) << c.wide;
+    EXPECT_FALSE(vdp.sprite_mark_hook);
+    EXPECT_EQ(md_->module_vars[gw::kVarLimitsPending], 1u);
+    // The execution hooks are in: reaching the record site lists an entry.
+    md_->cpu.a[2] = 0xFFCA52;
+    ASSERT_TRUE(call(gw::kHookRecord));
+    EXPECT_EQ(md_->module_vars[gw::kVarList] >> 16, 0xCA54u) << c.wide;
+  }
+  // Widescreen off: no patch, every slot empty, no execution hook.
+  configure(0);
+  EXPECT_EQ(patched_rows(108), 0);
+  EXPECT_EQ(rom_word(*md_, 0x001C3E), 0x0060);
+  EXPECT_FALSE(md_->vdp.sprite_shift_hook || md_->vdp.line_fix_hook || md_->vdp.sprite_copy_hook);
+  EXPECT_EQ(md_->vdp.wide_sprite_x, 0);
+  md_->module_vars[gw::kVarList] = 0;
+  ASSERT_TRUE(call(gw::kHookRecord));
+  EXPECT_EQ(md_->module_vars[gw::kVarList], 0u);
+}
+
+TEST_F(GloamholdWide, ARoutineAndItsCallSiteGoInTogether) {
+  std::vector<uint8_t> image = gloamhold_like_image();
+  // Something already sits in R1's area (another patch took it).
+  image[gw::kLookAhead + 40] = 0x12;
+  load(image);
+  configure(40);
+  EXPECT_EQ(patched_rows(40), 20);
+  EXPECT_EQ(rom_word(*md_, 0x06D53C), 0x302E) << "the call into R1 is not put in without R1";
+  EXPECT_EQ(rom_word(*md_, 0x06D586), 0x4EB9) << "the other routines are unaffected";
+}
+
+// R1 with plane A's record: X at +4, previous X at +0x18, movement at +0x1E.
+TEST_F(GloamholdWide, LookAheadRoutineMovesTheWindowTowardsTheMovement) {
+  configure(40);
+  struct Case {
+    int x, previous, movement, before;
+    int stored;  // word 0xFFFAB4 afterwards
+    int d3;
+  };
+  const Case cases[] = {
+      {1000, 990, 0, 777, 777, 1000},     // no movement: nothing stored
+      {1000, 900, 5, 777, 1040, 940},     // a jump: both move by w
+      {1000, 900, -5, 777, 960, 860},     // ... against the movement's sign
+      {1000, 995, 2, 1010, 1024, 1010},   // stops at the next 128-pixel column
+      {1000, 995, 2, 1100, 1024, 995},    // too far ahead: restarts from the previous X
+      {1000, 999, -1, 980, 960, 980},     // moving left, within the column
+  };
+  for (const Case& c : cases) {
+    md_->cpu.a[6] = 0xFFFA80;
+    w16(0xFFFA84, c.x);
+    w16(0xFFFA98, c.previous);
+    w16(0xFFFA9E, c.movement);
+    w16(0xFFFAB4, c.before);
+    ASSERT_TRUE(call(gw::kLookAhead));
+    EXPECT_EQ(r16(0xFFFAB4), c.stored) << c.x << " " << c.previous << " " << c.movement << " " << c.before;
+    EXPECT_EQ(int16_t(md_->cpu.d[3]), c.d3) << c.before;
+  }
+}
+
+TEST_F(GloamholdWide, ColumnSpanRoutineTestsTheWideRange) {
+  configure(40);  // k = 4
+  struct Case {
+    int start, size, reference;
+    bool leading_check;
+    int camera_x;
+    bool out;
+  };
+  const Case cases[] = {
+      {10, 2, 16, false, 0, false},  // 10 + 2 + 4 reaches 16
+      {9, 2, 16, false, 0, true},    // one short
+      {40, 2, 16, false, 0, false},  // starts at 16 + 4 + 20
+      {41, 2, 16, false, 0, true},
+      // While 0xFFFABF is set the span must not hold the camera's leading
+      // column, (X >> 4) + 24 = 30 here.
+      {29, 3, 16, true, 96, true},
+      {31, 3, 16, true, 96, false},
+  };
+  for (const Case& c : cases) {
+    md_->cpu.d[1] = uint32_t(c.start);
+    md_->cpu.d[2] = uint32_t(c.reference);
+    md_->cpu.a[0] = 0xFFD000;
+    w16(0xFFD01C, c.size);
+    set_ram_byte(*md_, 0xFFFABF, c.leading_check ? 1 : 0);
+    w16(0xFFFA84, c.camera_x);
+    w16(0xFFFA9E, 0);
+    md_->cpu.d[7] = 0;
+    ASSERT_TRUE(call(kCarryProbe));
+    EXPECT_EQ((md_->cpu.d[7] & 0xFF) == 0xFF, c.out) << c.start << " " << c.size;
+  }
+}
+
+TEST_F(GloamholdWide, ScrollLimitRoutineClampsPlaneACameraAndFeedsTheHook) {
+  configure(40);
+  struct Case {
+    int width, left, camera;
+    int new_left, new_right, new_camera;
+  };
+  const Case cases[] = {
+      {100, 0, 5, 40, 1240, 40},       // 1600 pixels: limits pulled in by w
+      {100, 0, 2000, 40, 1240, 1240},
+      {100, 0, 600, 40, 1240, 600},
+      {24, 0, 50, 32, 32, 32},         // crossing limits meet in the middle
+  };
+  for (const Case& c : cases) {
+    md_->cpu.a[1] = 0xFFFFFA80;  // as the game loads it: LEA $FA80.W
+    w16(0xFFFA8E, c.width);
+    w16(0xFFFAA2, c.left);
+    w16(0xFFFA84, c.camera);
+    md_->module_vars[gw::kVarClamp] = 0;
+    ASSERT_TRUE(call(gw::kScrollLimits));
+    EXPECT_EQ(r16(0xFFFAA2), c.new_left) << c.width << " " << c.camera;
+    EXPECT_EQ(r16(0xFFFAA6), c.new_right) << c.width << " " << c.camera;
+    EXPECT_EQ(r16(0xFFFA84), c.new_camera) << c.width << " " << c.camera;
+    EXPECT_EQ(r16(0xFFFA98), c.new_camera);
+    // The hook at the routine's clamp recorded where the 4:3 game would
+    // have its camera: the camera as it came, clamped into the scroll
+    // limits (+0x30 and +0x32 of the record).
+    const int scroll_left = r16(0xFFFAB0), scroll_right = r16(0xFFFAB2);
+    EXPECT_EQ(md_->module_vars[gw::kVarClamp], 0x30000u | uint16_t(std::clamp(c.camera, scroll_left, scroll_right)));
   }
 }
 
