@@ -336,4 +336,256 @@ TEST_F(GloamholdWide, ScrollLimitRoutineClampsPlaneACameraAndFeedsTheHook) {
   }
 }
 
+// ---- Object hooks on a layout table set up by hand ----
+
+// A 4 x 2 cell table whose group 1 (cell column 2, row 0) holds two
+// entries; entry states at 0xFFCA54 and 0xFFCA5D.
+constexpr uint32_t kEntry0 = 0xFFCA54, kEntry1 = 0xFFCA5D;
+
+class GloamholdObjects : public GloamholdWide {
+ protected:
+  void SetUp() override {
+    GloamholdWide::SetUp();
+    configure(40);
+    w16(0xFFCA00, 0x40);
+    set_ram_byte(*md_, 0xFFCA02, 4);
+    set_ram_byte(*md_, 0xFFCA03, 2);
+    set_ram_byte(*md_, 0xFFCA04 + 2, 1);
+    w16(0xFFCA40, 0x10);
+    set_ram_byte(*md_, 0xFFCA50, 1);
+    entry(kEntry0, 0x00, 0x21, 0x00, 550, 100);
+    entry(kEntry1, 0x00, 0x22, 0x00, 1200, 100);
+    set_ram_byte(*md_, 0xFFFF0D, 9);
+    w16(0xFFFA84, 200);
+    w16(0xFFFA98, 200);
+    w16(0xFFFA80, 0);
+  }
+  void entry(uint32_t state_at, int spawn_bits, int kind, int state, int x, int y) {
+    set_ram_byte(*md_, state_at - 3, uint8_t(spawn_bits));
+    set_ram_byte(*md_, state_at - 2, uint8_t(kind));
+    set_ram_byte(*md_, state_at - 1, 5);
+    set_ram_byte(*md_, state_at, uint8_t(state));
+    set_ram_byte(*md_, state_at + 1, 1);
+    w16(state_at + 2, y);
+    w16(state_at + 4, x);
+  }
+  void slot(uint32_t at, int kind, uint32_t entry_at, int bits, int x, int y) {
+    w16(at, kind);
+    set_ram_byte(*md_, at + 2, uint8_t(bits));
+    w16(at + 0x24, int(entry_at & 0xFFFF));
+    w16(at + 0x10, x);
+    w16(at + 0x14, y);
+  }
+  void record(uint32_t state_at) {
+    md_->cpu.a[2] = state_at - 2;
+    gw::record_hook(*md_);
+  }
+};
+
+TEST_F(GloamholdObjects, RecordedEntriesSpawnInsideTheWideWindowOnly) {
+  record(kEntry0);
+  record(kEntry0);  // listed once
+  record(kEntry1);
+  EXPECT_EQ(md_->module_vars[gw::kVarList], 0xCA54CA5Du);
+  gw::column_hook(*md_, 40);
+  // 550 - 200 + 40 + 128 < 720: spawned into the first free slot from 0xFFD400.
+  EXPECT_EQ(ram_word(*md_, 0xFFD400), 0x21);
+  EXPECT_EQ(ram_byte(*md_, 0xFFD429), 5);
+  EXPECT_EQ(ram_word(*md_, 0xFFD424), 0xCA54);
+  EXPECT_EQ(r16(0xFFD410), 550);
+  EXPECT_EQ(r16(0xFFD414), 100);
+  EXPECT_EQ(ram_byte(*md_, kEntry0), 0x81);
+  // 1200 is beyond it: not spawned, and the list is emptied either way.
+  EXPECT_EQ(ram_word(*md_, 0xFFD440), 0);
+  EXPECT_EQ(ram_byte(*md_, kEntry1), 0x00);
+  for (int i = 2; i < 8; ++i) EXPECT_EQ(md_->module_vars[i], 0u);
+
+  // Excluded in stage variant 2 by spawn bit 2; bit 5 wants the condition byte.
+  entry(kEntry1, 0x04, 0x22, 0x00, 500, 100);
+  set_ram_byte(*md_, 0xFFFF0D, 2);
+  record(kEntry1);
+  gw::column_hook(*md_, 40);
+  EXPECT_EQ(ram_word(*md_, 0xFFD440), 0);
+  entry(kEntry1, 0xA0, 0x22, 0x00, 500, 100);
+  set_ram_byte(*md_, kEntry1 + 1, 0);
+  record(kEntry1);
+  gw::column_hook(*md_, 40);
+  EXPECT_EQ(ram_word(*md_, 0xFFD040), 0);
+  set_ram_byte(*md_, kEntry1 + 1, 3);
+  record(kEntry1);
+  gw::column_hook(*md_, 40);
+  EXPECT_EQ(ram_word(*md_, 0xFFD000), 0x22) << "spawn bit 7 takes slots from 0xFFD000";
+}
+
+TEST_F(GloamholdObjects, ActivationTestDecidesByTheWideWindow) {
+  struct Case {
+    int entry_state, slot_bits, x;
+    uint32_t pc;
+    int new_entry, new_bits;
+  };
+  const Case cases[] = {
+      // Taken by the hooks, not yet active: far outside the wide window.
+      {0x41, 0x00, 1200, gw::kDeactivate, 0x41, 0x00},
+      // ... unless the slot carries bit 3.
+      {0x41, 0x08, 1200, gw::kHookAlive, 0x41, 0x08},
+      // Inside the 4:3 picture: bit 2 set.
+      {0x41, 0x00, 300, gw::kHookAlive, 0x41, 0x04},
+      // In the wide window but outside 4:3: bit 2 cleared.
+      {0x41, 0x04, 530, gw::kHookAlive, 0x41, 0x00},
+      // Active again: bits 1 and 2 come back from bits 5 and 4.
+      {0xE1, 0x00, 1200, gw::kHookAlive, 0x81, 0x02},
+      {0xD1, 0x02, 1200, gw::kHookAlive, 0x81, 0x04},
+      // Not the hooks' entry: the game's own test runs.
+      {0x01, 0x00, 1200, 0x00192A, 0x01, 0x00},
+      {0x40, 0x00, 1200, 0x00192A, 0x40, 0x00},  // entry not usable
+  };
+  for (const Case& c : cases) {
+    set_ram_byte(*md_, kEntry0, uint8_t(c.entry_state));
+    slot(0xFFD400, 0x21, kEntry0, c.slot_bits, c.x, 100);
+    md_->cpu.a[0] = 0xFFD400;
+    md_->cpu.pc = 0x00192A;
+    gw::activation_hook(*md_, 40);
+    EXPECT_EQ(md_->cpu.pc, c.pc) << std::hex << c.entry_state << " " << c.x;
+    EXPECT_EQ(ram_byte(*md_, kEntry0), c.new_entry) << std::hex << c.entry_state << " " << c.x;
+    EXPECT_EQ(ram_byte(*md_, 0xFFD402), c.new_bits) << std::hex << c.entry_state << " " << c.x;
+  }
+  // A slot whose kind does not match its entry is left to the game.
+  slot(0xFFD400, 0x22, kEntry0, 0, 1200, 100);
+  set_ram_byte(*md_, kEntry0, 0x41);
+  md_->cpu.pc = 0x00192A;
+  gw::activation_hook(*md_, 40);
+  EXPECT_EQ(md_->cpu.pc, 0x00192Au);
+}
+
+TEST_F(GloamholdObjects, LiveSlotsAreTakenOverAndDespawnBeyondTheWindow) {
+  // A fresh entry: saved bits 1 and 2 go to entry bits 5 and 4.
+  set_ram_byte(*md_, kEntry0, 0x01);
+  slot(0xFFD400, 0x21, kEntry0, 0x06, 550, 100);
+  md_->cpu.a[0] = 0xFFD400;
+  gw::alive_hook(*md_, 40);
+  EXPECT_EQ(ram_byte(*md_, kEntry0), 0x71);
+  EXPECT_EQ(ram_byte(*md_, 0xFFD402), 0x02) << "outside 4:3: bit 2 off";
+  // Active entry far away: despawn bit; near: kept.
+  set_ram_byte(*md_, kEntry0, 0x81);
+  slot(0xFFD400, 0x21, kEntry0, 0x00, 1200, 100);
+  gw::alive_hook(*md_, 40);
+  EXPECT_EQ(ram_byte(*md_, 0xFFD402), 0x01);
+  slot(0xFFD400, 0x21, kEntry0, 0x00, 580, 100);
+  gw::alive_hook(*md_, 40);
+  EXPECT_EQ(ram_byte(*md_, 0xFFD402), 0x00);
+}
+
+TEST_F(GloamholdObjects, TurningOffRestoresEntriesAndEmptiesTheWholeList) {
+  set_ram_byte(*md_, kEntry0, 0x71);
+  slot(0xFFD400, 0x21, kEntry0, 0x00, 550, 100);
+  for (int i = 2; i < 8; ++i) md_->module_vars[i] = 0x12345678;
+  md_->module_vars[gw::kVarClamp] = 0x30010;
+  gw::wide_objects(*md_, 0);
+  EXPECT_EQ(ram_byte(*md_, kEntry0), 0x01);
+  EXPECT_EQ(ram_byte(*md_, 0xFFD402), 0x06) << "bits 1 and 2 from entry bits 5 and 4";
+  EXPECT_EQ(md_->module_vars[gw::kVarClamp], 0u);
+  for (int i = 2; i < 8; ++i) EXPECT_EQ(md_->module_vars[i], 0u) << i;
+
+  // Turning on marks the live entries once, before the hooks saw a frame.
+  gw::wide_objects(*md_, 40);
+  EXPECT_EQ(ram_byte(*md_, kEntry0), 0x81);
+  set_ram_byte(*md_, kEntry0, 0x01);
+  md_->module_vars[gw::kVarClamp] = 0x10000;
+  gw::wide_objects(*md_, 40);
+  EXPECT_EQ(ram_byte(*md_, kEntry0), 0x01);
+}
+
+TEST_F(GloamholdObjects, ReferenceCameraAndItsClamp) {
+  // Negative camera X keeps bit 16.
+  w16(0xFFFAB0, 100);
+  w16(0xFFFAB2, 50);
+  w16(0xFFFA84, -5);
+  gw::clamp_hook(*md_);
+  EXPECT_EQ(md_->module_vars[gw::kVarClamp], 0x3FFFBu);
+  w16(0xFFFAB0, 0);
+  w16(0xFFFAB2, 1000);
+  gw::clamp_hook(*md_);
+  EXPECT_EQ(md_->module_vars[gw::kVarClamp], 0x30000u);
+
+  // Near the left end the reference follows the old one within the limits.
+  w16(0xFFFA84, 100);
+  w16(0xFFFA98, 95);
+  w16(0xFFFAA2, 140);
+  w16(0xFFFAB0, 0);
+  w16(0xFF9820, 0);
+  w16(0xFF9822, 1);
+  md_->module_vars[gw::kVarClamp] = 0x30000 | 60;
+  gw::column_hook(*md_, 40);
+  EXPECT_EQ(md_->module_vars[gw::kVarClamp], 0x30000u | 60);
+  // Away from the ends it is the camera.
+  w16(0xFFFAA2, 0);
+  w16(0xFFFAA6, 2000);
+  w16(0xFFFAB2, 1000);
+  gw::column_hook(*md_, 40);
+  EXPECT_EQ(md_->module_vars[gw::kVarClamp], 0x30000u | 100);
+}
+
+TEST_F(GloamholdObjects, CrossingAColumnMarksPresentObjectsOfTheCellsAhead) {
+  slot(0xFFD400, 0x21, kEntry0, 0, 550, 100);
+  set_ram_byte(*md_, kEntry0, 0x01);
+  // The reference crosses from -10 to 0 moving right: the cells of column
+  // (0 + 384) >> 7 = 3 are visited, so the group moves there.
+  set_ram_byte(*md_, 0xFFCA04 + 2, 0);
+  set_ram_byte(*md_, 0xFFCA04 + 3, 1);
+  w16(0xFFFA84, 0);
+  w16(0xFFFA98, -10);
+  md_->module_vars[gw::kVarClamp] = 0x30000 | uint16_t(-10);
+  gw::column_hook(*md_, 40);
+  EXPECT_EQ(ram_byte(*md_, kEntry0), 0x81) << "column (0 + 384) >> 7 = 3 visited";
+  EXPECT_EQ(ram_byte(*md_, kEntry1), 0x00) << "no object present for it";
+  // No crossing: nothing marked.
+  set_ram_byte(*md_, kEntry0, 0x01);
+  w16(0xFFFA84, 10);
+  gw::column_hook(*md_, 40);
+  EXPECT_EQ(ram_byte(*md_, kEntry0), 0x01);
+  // Level start marks every present entry of the five columns from the
+  // camera's column - 1.
+  gw::level_start_hook(*md_, 40);
+  EXPECT_EQ(ram_byte(*md_, kEntry0), 0x81);
+}
+
+TEST_F(GloamholdObjects, MalformedTablesAreNeverReadOutOfRange) {
+  // Group data and entries that would run past the end of RAM, a slot that
+  // points at the last bytes, an A0 at the very end.
+  w16(0xFFCA00, 0x35FF);
+  set_ram_byte(*md_, 0xFFCA04 + 2, 0xFF);
+  w16(0xFFCA00 + 0x35FF + 2 * 0xFE, 0xFFF0);
+  slot(0xFFD400, 0x21, 0xFFFFFE, 0x00, 550, 100);
+  record(0xFFFFFE);
+  md_->cpu.a[0] = 0xFFFFF0;
+  gw::activation_hook(*md_, 40);
+  gw::alive_hook(*md_, 40);
+  gw::column_hook(*md_, 40);
+  gw::level_start_hook(*md_, 40);
+  gw::wide_objects(*md_, 0);
+
+  // Random RAM and registers through every hook entry point.
+  std::mt19937 random(13);
+  for (int round = 0; round < 300; ++round) {
+    for (uint32_t at = 0xC000; at < 0x10000; ++at) md_->ram[at] = uint8_t(random());
+    if (round % 2) {
+      // Keep the table plausible so that the walk gets deep.
+      w16(0xFFCA00, 0x100 + int(random() % 0x3400));
+      set_ram_byte(*md_, 0xFFCA02, uint8_t(1 + random() % 15));
+      set_ram_byte(*md_, 0xFFCA03, uint8_t(1 + random() % 15));
+    }
+    for (uint32_t& reg : md_->cpu.a) reg = uint32_t(random());
+    md_->cpu.pc = 0x00192A;
+    const int w = 1 + int(random() % 108);
+    gw::activation_hook(*md_, w);
+    gw::alive_hook(*md_, w);
+    gw::record_hook(*md_);
+    gw::column_hook(*md_, w);
+    gw::level_start_hook(*md_, w);
+    gw::clamp_hook(*md_);
+    gw::wide_objects(*md_, round % 3 ? w : 0);
+    md_->clear_exec_hooks();
+  }
+}
+
 }  // namespace
