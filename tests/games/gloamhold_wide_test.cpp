@@ -588,4 +588,350 @@ TEST_F(GloamholdObjects, MalformedTablesAreNeverReadOutOfRange) {
   }
 }
 
+// ---- Camera limits and the view ----
+
+TEST_F(GloamholdWide, CameraLimitsPullInByTheExtension) {
+  struct Case {
+    int stage, width, camera, old_left, old_right;
+    int left, right;
+    bool done;
+  };
+  const Case cases[] = {
+      {5, 100, 500, 0, 1280, 40, 1240, true},
+      {4, 100, 500, 0, 1280, 200, 1240, true},     // margin 160
+      {22, 100, 500, 0, 1280, 0, 1280, false},     // end before the 3456 margin: untouched
+      {5, 24, 32, 0, 64, 32, 32, true},            // narrower than 2w: both in the middle
+      {5, 100, 10, 0, 1280, 10, 1240, false},      // camera left of the new limit: eased in
+      {5, 100, 1260, 0, 1270, 40, 1260, false},
+  };
+  for (const Case& c : cases) {
+    configure(40);
+    w16(gw::kGameState, 14);
+    w16(gw::kStage, c.stage);
+    w16(0xFFFA8E, c.width);
+    w16(0xFFFA84, c.camera);
+    w16(0xFFFAA2, c.old_left);
+    w16(0xFFFAA6, c.old_right);
+    WideView view;
+    game_.after_frame(*md_, cfg_, view);
+    EXPECT_EQ(r16(0xFFFAA2), c.left) << c.stage << " " << c.width << " " << c.camera;
+    EXPECT_EQ(r16(0xFFFAA6), c.right) << c.stage << " " << c.width << " " << c.camera;
+    EXPECT_EQ(md_->module_vars[gw::kVarLimitsPending], c.done ? 0u : 1u) << c.stage << " " << c.camera;
+    if (c.stage != 22) {
+      EXPECT_EQ(r16(0xFFFAB2), c.width * 16 - 320);
+    }
+  }
+  // Stage 12 clamps the camera itself, every frame, moving the background
+  // half as far.
+  configure(40);
+  w16(gw::kGameState, 14);
+  w16(gw::kStage, 12);
+  w16(0xFFFA84, 10);
+  w16(0xFFFAC4, 100);
+  w16(0xFFFAD8, 200);
+  WideView view;
+  game_.after_frame(*md_, cfg_, view);
+  EXPECT_EQ(r16(0xFFFA84), 40);
+  EXPECT_EQ(r16(0xFFFA98), 40);
+  EXPECT_EQ(r16(0xFFFAC4), 115);
+  EXPECT_EQ(r16(0xFFFAD8), 215);
+  EXPECT_EQ(r16(0xFFFAA2), 40);
+  EXPECT_EQ(r16(0xFFFAA6), 40);
+  // Its edges are dimmed, never black (seen here in state 16, where the
+  // camera is left where it is).
+  w16(gw::kGameState, 16);
+  w16(0xFFFA84, 10);
+  WideView moving;
+  game_.after_frame(*md_, cfg_, moving);
+  EXPECT_EQ(moving.dim_left, 30);
+  EXPECT_EQ(moving.black_left, 0);
+}
+
+TEST_F(GloamholdWide, ViewReportsBlackOrDimmedEnds) {
+  struct Case {
+    int camera, scroll_left, scroll_right, width;
+    int black_left, black_right, dim_left, dim_right;
+  };
+  const Case cases[] = {
+      {10, 0, 1280, 100, 30, 0, 0, 0},     // the level's start in view
+      {1270, 0, 1280, 100, 0, 30, 0, 0},   // its end
+      {990, 0, 1000, 100, 0, 0, 0, 30},    // the scroll stops short of the end: dimmed
+      {500, 0, 1280, 100, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    configure(40);
+    w16(gw::kGameState, 16);
+    w16(gw::kStage, 5);
+    w16(0xFFFA84, c.camera);
+    w16(0xFFFAB0, c.scroll_left);
+    w16(0xFFFAB2, c.scroll_right);
+    w16(0xFFFA8E, c.width);
+    WideView view;
+    game_.after_frame(*md_, cfg_, view);
+    EXPECT_TRUE(view.active);
+    EXPECT_EQ(view.black_left, c.black_left) << c.camera;
+    EXPECT_EQ(view.black_right, c.black_right) << c.camera;
+    EXPECT_EQ(view.dim_left, c.dim_left) << c.camera;
+    EXPECT_EQ(view.dim_right, c.dim_right) << c.camera;
+    EXPECT_EQ(view.split_line, 0);
+  }
+  // The status bar's window splits the masks at line 192.
+  md_->vdp.regs[18] = 0x98;
+  WideView bar;
+  game_.after_frame(*md_, cfg_, bar);
+  EXPECT_EQ(bar.split_line, 192);
+  // Title and menus stay 4:3; the special screen is shown wide.
+  w16(gw::kGameState, 4);
+  WideView title;
+  game_.after_frame(*md_, cfg_, title);
+  EXPECT_FALSE(title.active);
+  w16(gw::kGameState, 34);
+  WideView special;
+  game_.after_frame(*md_, cfg_, special);
+  EXPECT_TRUE(special.active);
+  EXPECT_EQ(special.black_left + special.dim_left, 0);
+}
+
+TEST_F(GloamholdWide, NoWideViewWithoutThePatches) {
+  // An image without the expected words: nothing is patched, so the wide
+  // columns would show a game that does not expect them.
+  load(std::vector<uint8_t>(0x80000, 0x00));
+  configure(40);
+  w16(gw::kGameState, 14);
+  WideView view;
+  game_.after_frame(*md_, cfg_, view);
+  EXPECT_FALSE(view.active);
+  load(gloamhold_like_image());
+  configure(40);
+  w16(gw::kGameState, 14);
+  game_.after_frame(*md_, cfg_, view);
+  EXPECT_TRUE(view.active);
+}
+
+// ---- Renderer hooks ----
+
+TEST_F(GloamholdWide, ParkedSpritesStayOutOfTheLeftExtension) {
+  configure(108);
+  Vdp& vdp = md_->vdp;
+  vdp.regs[12] = 0x81;
+  vdp.regs[5] = 0x7C;  // sprite table at 0xF800
+  auto sprite = [&](int index, int y, int link, int x) {
+    const unsigned at = 0xF800 + unsigned(index) * 8;
+    vdp.vram[at] = uint8_t(y >> 8);
+    vdp.vram[at + 1] = uint8_t(y);
+    vdp.vram[at + 3] = uint8_t(link);
+    vdp.vram[at + 6] = uint8_t(x >> 8);
+    vdp.vram[at + 7] = uint8_t(x);
+  };
+  sprite(5, 200, 6, 64);
+  sprite(6, 200, 7, 0);
+  sprite(8, 200, 9, 64);
+  sprite(9, 200, 10, 64);
+  sprite(10, 200, 11, 100);
+  sprite(12, 200, 12, 64);  // links to itself: the walk stops after 8
+  sprite(13, 200, 0, 64);
+  struct Case {
+    int index, x, y, shift;
+  };
+  const Case cases[] = {{5, 64, 200, -512}, {8, 64, 200, 0}, {12, 64, 200, 0}, {13, 64, 200, 0},
+                        {2, 64, 320, -512}, {4, 64, 320, 0}, {5, 65, 200, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(gw::sprite_shift(md_.get(), c.index, 0, c.x, c.y), c.shift) << c.index << " " << c.x;
+  }
+}
+
+TEST_F(GloamholdWide, RepeatingBackgroundSpritesAreCopiedIntoTheWideWindow) {
+  configure(108);
+  struct Case {
+    int stage, attribute, x, background, copy;
+  };
+  const Case cases[] = {
+      {21, 0xE000 | 645, 30, 0, 512},    {21, 0xE000 | 645, 100, 0, 0},     {22, 0xE000 | 660, 30, 0, 512},
+      {21, 0xE000 | 645, 510, 1000, -512}, {21, 0xE000 | 645, 500, 1000, 0}, {5, 0xE000 | 645, 30, 0, 0},
+      {21, 0xE000 | 640, 30, 0, 0},      {21, 0xC000 | 645, 30, 0, 0},      {21, 0xE000 | 645, 30, 5000, 0},
+  };
+  for (const Case& c : cases) {
+    w16(gw::kStage, c.stage);
+    w16(0xFFFAC4, c.background);
+    EXPECT_EQ(gw::sprite_copy(md_.get(), 0, uint16_t(c.attribute), c.x, 0), c.copy)
+        << c.stage << " " << std::hex << c.attribute << std::dec << " " << c.x << " " << c.background;
+  }
+}
+
+class GloamholdLineFix : public GloamholdWide {
+ protected:
+  void prepare(int wide) {
+    configure(wide);
+    n_ = 320 + 2 * wide;
+    md_->vdp.regs[13] = 0x3C;  // scroll table at 0xF000, one word pair for the screen
+    md_->vdp.regs[11] = 0;
+    for (int i = 0; i < n_; ++i) {
+      a_[i] = uint8_t(1 + i % 200);
+      b_[i] = uint8_t(1 + (i + 7) % 200);
+    }
+    std::copy(a_, a_ + n_, oa_);
+    std::copy(b_, b_ + n_, ob_);
+  }
+  void hscroll(int a, int b) {
+    md_->vdp.vram[0xF000] = uint8_t(a >> 8);
+    md_->vdp.vram[0xF001] = uint8_t(a);
+    md_->vdp.vram[0xF002] = uint8_t(b >> 8);
+    md_->vdp.vram[0xF003] = uint8_t(b);
+  }
+  void run(int line) { gw::line_fix(md_.get(), line, a_, b_, s_); }
+  int n_ = 0;
+  uint8_t a_[Vdp::kRowStride] = {}, b_[Vdp::kRowStride] = {}, s_[Vdp::kRowStride] = {};
+  uint8_t oa_[Vdp::kRowStride] = {}, ob_[Vdp::kRowStride] = {};
+};
+
+TEST_F(GloamholdLineFix, SpecialScreenMirrorsBothPlanesWithoutReadingBeforeTheRow) {
+  prepare(108);
+  w16(gw::kGameState, 34);
+  w16(0xFFFF44, 5);
+  w16(0xFF0000, 0xA170);
+  // Plane A scrolled by e = 60: pixels 47..0 mirror 48..95. Plane B with
+  // f = 400 > 352: pixel k >= 220 takes 439 - k, which runs below 0 from
+  // k = 440 on: those are 0.
+  hscroll(-60, -400);
+  run(10);
+  EXPECT_EQ(a_[47], oa_[48]);
+  EXPECT_EQ(a_[0], oa_[95]);
+  EXPECT_EQ(a_[48], oa_[48]);
+  EXPECT_EQ(a_[n_ - 1], oa_[n_ - 1]) << "560 is beyond the row";
+  EXPECT_EQ(b_[219], ob_[219]);
+  EXPECT_EQ(b_[220], ob_[219]);
+  EXPECT_EQ(b_[439], ob_[0]);
+  for (int k = 440; k < n_; ++k) ASSERT_EQ(b_[k], 0) << k;
+  // Plane A far enough left is cleared beyond its 512 pixels.
+  prepare(108);
+  w16(gw::kGameState, 34);
+  hscroll(-300, 0);
+  run(10);
+  for (int i = 320; i < n_; ++i) ASSERT_EQ(a_[i], 0) << i;
+  EXPECT_EQ(a_[319], oa_[319]);
+  // Another special screen: untouched.
+  prepare(108);
+  w16(gw::kGameState, 34);
+  w16(0xFFFF44, 4);
+  hscroll(-300, -400);
+  run(10);
+  EXPECT_TRUE(std::equal(a_, a_ + n_, oa_) && std::equal(b_, b_ + n_, ob_));
+}
+
+TEST_F(GloamholdLineFix, StageTwelveRepeatsInSteps) {
+  prepare(108);
+  w16(gw::kGameState, 14);
+  w16(gw::kStage, 12);
+  w16(0xFFFA84, 0);
+  hscroll(0, 0);
+  run(50);
+  // Level X 0 is row pixel 108, its 400 pixels end at 508.
+  EXPECT_EQ(a_[0], oa_[128]);
+  EXPECT_EQ(a_[107], oa_[235]);
+  EXPECT_EQ(a_[108], oa_[108]);
+  EXPECT_EQ(a_[507], oa_[507]);
+  EXPECT_EQ(a_[508], oa_[380]);
+  EXPECT_EQ(a_[535], oa_[407]);
+  EXPECT_TRUE(std::equal(b_, b_ + n_, ob_)) << "plane B is left alone";
+}
+
+TEST_F(GloamholdLineFix, DimmedLevelEndsMirrorTheRow) {
+  prepare(40);
+  w16(gw::kGameState, 14);
+  w16(gw::kStage, 5);
+  // Scroll range 100..120, camera 105, a 320-pixel level: left 35, right
+  // 25, dimmed, the end in view.
+  w16(0xFFFAB0, 100);
+  w16(0xFFFAB2, 120);
+  w16(0xFFFA84, 105);
+  w16(0xFFFA8E, 20);
+  md_->module_vars[gw::kVarLimitsPending] = 0;
+  WideView view;
+  game_.after_frame(*md_, cfg_, view);
+  ASSERT_EQ(view.dim_left, 35);
+  ASSERT_EQ(view.dim_right, 25);
+  run(30);
+  EXPECT_EQ(a_[n_ - 1], oa_[0]);
+  EXPECT_EQ(a_[n_ - 25], oa_[24]);
+  EXPECT_EQ(a_[n_ - 26], oa_[n_ - 26]);
+  EXPECT_EQ(b_[n_ - 1], ob_[0]);
+  EXPECT_EQ(a_[0], oa_[0]);
+  // With the ends black nothing is repaired.
+  prepare(40);
+  w16(gw::kGameState, 14);
+  w16(0xFFFAB0, 0);
+  w16(0xFFFAB2, 1280);
+  w16(0xFFFA8E, 100);
+  w16(0xFFFA84, 10);
+  run(30);
+  EXPECT_TRUE(std::equal(a_, a_ + n_, oa_));
+}
+
+TEST_F(GloamholdLineFix, ColumnsBeyondThePlaneComeFromTheLevelMap) {
+  prepare(108);
+  w16(gw::kGameState, 14);
+  w16(gw::kStage, 5);
+  hscroll(0, 0);
+  // Plane A: camera (0, 0), a 64 x 4 block map at 0xFF8000 of block 3, the
+  // tile table at 0xFF9000; tiles 1 (colour 3) and 2 (colour 5) alternate.
+  w16(0xFFFA80, 0);
+  w16(0xFFFA84, 0);
+  w16(0xFFFA8A, 0x8000);
+  w16(0xFFFA8C, 4);
+  w16(0xFFFA8E, 64);
+  w16(0xFFFA92, 0x9000);
+  for (int i = 0; i < 64; ++i) set_ram_byte(*md_, 0xFF8000 + uint32_t(i), 3);
+  w16(0xFF9000 + 12 * 2, 1);
+  w16(0xFF9000 + 13 * 2, 2);
+  for (int i = 0; i < 32; ++i) {
+    md_->vdp.vram[0x20 + i] = 0x33;
+    md_->vdp.vram[0x40 + i] = 0x55;
+  }
+  w16(0xFFFAB0, 0);
+  w16(0xFFFAB2, 700);
+  set_ram_byte(*md_, gw::kPlaneBFixed, 1);
+  run(5);
+  // Drawn from column (0 + 24) x 16 + 108 = 492 on, at level X = column - 108.
+  EXPECT_EQ(a_[491], oa_[491]);
+  EXPECT_EQ(a_[492] & 0x0F, 3);
+  EXPECT_EQ(a_[499] & 0x0F, 3);
+  EXPECT_EQ(a_[500] & 0x0F, 5);
+  EXPECT_EQ(a_[535] & 0x0F, 5) << "level X 427: an odd tile column";
+  EXPECT_TRUE(std::equal(b_, b_ + n_, ob_)) << "plane B needs no repair here";
+
+  // A map pointer whose rows run past the end of RAM draws nothing there.
+  prepare(108);
+  w16(gw::kGameState, 14);
+  w16(0xFFFA8A, 0xFFF0);
+  w16(0xFFFA8C, 4);
+  w16(0xFFFA8E, 0x4000);
+  w16(0xFFFA80, 32);
+  run(5);
+  EXPECT_TRUE(std::equal(a_ + 492, a_ + n_, oa_ + 492));
+}
+
+TEST(GloamholdStatusMap, WindowColumnsPerBand) {
+  std::vector<int32_t> map;
+  gw::build_status_map(40, gw::kBandPlain, map);
+  ASSERT_EQ(map.size(), 400u);
+  EXPECT_EQ(map[40], 0);
+  EXPECT_EQ(map[359], 319);
+  EXPECT_EQ(map[0], 64 + 0);    // (0 - 64) mod 32 = 0
+  EXPECT_EQ(map[39], 64 + 7);
+  EXPECT_EQ(map[360], 64 + 8);  // (360 - 64) mod 32
+  gw::build_status_map(40, gw::kBandAnchored, map);
+  EXPECT_EQ(map[63], 63);
+  EXPECT_EQ(map[64], 64);
+  EXPECT_EQ(map[135], 64 + 7);
+  EXPECT_EQ(map[136], 96);       // i - w from w + 96 on
+  EXPECT_EQ(map[271], 231);
+  EXPECT_EQ(map[272], 64);       // i - w - 232 = 0
+  EXPECT_EQ(map[319], 64 + 15);
+  EXPECT_EQ(map[320], 240);      // i - 2w from 2w + 240 on
+  EXPECT_EQ(map[399], 319);
+  gw::build_status_map(40, gw::kStatusBar, map);
+  EXPECT_EQ(map[0], 64 + 8);     // (0 - 40) mod 16, floored
+  EXPECT_EQ(map[40], 64);
+}
+
 }  // namespace
