@@ -66,11 +66,11 @@ enum Var : int {
 constexpr int kListEntries = 12;
 
 // The routines as written for `wide`.
-std::vector<uint16_t> look_ahead_routine(int wide);   // R1
-std::vector<uint16_t> column_span_routine(int wide);  // R2
-std::vector<uint16_t> column_write_routine();         // R3
-std::vector<uint16_t> scroll_limit_routine(int wide); // R4
-std::vector<uint16_t> look_back_routine(int wide);    // row 10
+std::vector<uint16_t> look_ahead_routine(int wide);    // R1
+std::vector<uint16_t> column_span_routine(int wide);   // R2
+std::vector<uint16_t> column_write_routine();          // R3
+std::vector<uint16_t> scroll_limit_routine(int wide);  // R4
+std::vector<uint16_t> look_back_routine(int wide);     // row 10
 
 // The 23 patch rows for `wide` (1..108), in order; row 22 only above 64.
 std::vector<RomPatch> patch_rows(int wide);

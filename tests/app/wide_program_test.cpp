@@ -267,7 +267,8 @@ TEST(GloamholdWideProgram, EveryWidthThenThreeThousandFramesOfInput) {
     script += std::to_string(at + 10) + " tap 123\n";
   }
   const char* keys[] = {"right", "left", "enter", "up", "down"};
-  for (int tick = 200, k = 0; tick < 3000; tick += 37, ++k) script += std::to_string(tick) + " tap " + keys[k % 5] + "\n";
+  for (int tick = 200, k = 0; tick < 3000; tick += 37, ++k)
+    script += std::to_string(tick) + " tap " + keys[k % 5] + "\n";
   script += "3000 tap 123\n3010 mark end\n3011 quit\n";
   const ScriptRun run = run_script(folder, script, {"--game", "glh"});
   ASSERT_EQ(run.exit_code, 0);
@@ -275,7 +276,8 @@ TEST(GloamholdWideProgram, EveryWidthThenThreeThousandFramesOfInput) {
 
   std::error_code error;
   std::vector<fs::path> shots;
-  for (const auto& entry : fs::directory_iterator(folder.path() / "screenshots", error)) shots.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(folder.path() / "screenshots", error))
+    shots.push_back(entry.path());
   std::sort(shots.begin(), shots.end());
   ASSERT_EQ(shots.size(), 6u);
   std::vector<Rgb> pictures(shots.size());
@@ -292,7 +294,8 @@ TEST(GloamholdWideProgram, EveryWidthThenThreeThousandFramesOfInput) {
         if (x < wide || x >= wide + 320) {
           ASSERT_EQ(got, 0u) << "shot " << i << " at " << x << "," << y;
         } else {
-          ASSERT_EQ(got, pictures[0].pixels[size_t(y * 320 + x - wide)]) << "shot " << i << " at " << x << "," << y;
+          ASSERT_EQ(got, pictures[0].pixels[size_t(y * 320 + x - wide)])
+              << "shot " << i << " at " << x << "," << y;
         }
       }
     }

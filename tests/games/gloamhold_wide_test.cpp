@@ -12,9 +12,9 @@
 #include <set>
 
 #include "console/megadrive.h"
+#include "console/vdp/vdp_tiles.h"
 #include "games/game_ram.h"
 #include "games/gloamhold.h"
-#include "console/vdp/vdp_tiles.h"
 #include "games/gloamhold_wide.h"
 
 namespace {
@@ -30,15 +30,15 @@ int instruction_words(uint16_t op) {
   static const std::map<uint16_t, int> lengths = {
       {0x302E, 2}, {0x362E, 2}, {0x3200, 1}, {0x9243, 1}, {0x0641, 2}, {0x0C41, 2}, {0x4A6E, 2}, {0x3438, 2},
       {0x3202, 1}, {0x3403, 1}, {0xB443, 1}, {0x3602, 1}, {0x0042, 2}, {0x5242, 1}, {0x0640, 2}, {0xB042, 1},
-      {0x3002, 1}, {0x0240, 2}, {0x0242, 2}, {0x5342, 1}, {0x0440, 2}, {0x31C0, 2}, {0x4E75, 1}, {0x3600, 1}, {0x323C, 2},
-      {0x4441, 1}, {0xD041, 1}, {0xD641, 1}, {0x3601, 1}, {0xD668, 2}, {0x0643, 2}, {0xB642, 1}, {0xB240, 1},
-      {0x4A38, 2}, {0x3038, 2}, {0x4A78, 2}, {0xE840, 1}, {0x5140, 1}, {0x9041, 1}, {0xB068, 2}, {0x023C, 2},
-      {0x003C, 2}, {0x0CAF, 4}, {0x7E01, 1}, {0x9E43, 1}, {0x3A38, 2}, {0xE845, 1}, {0xDE45, 1}, {0x3E28, 2},
-      {0x5347, 1}, {0xDE68, 2}, {0x9E45, 1}, {0x5E47, 1}, {0x0C47, 2}, {0x2686, 1}, {0x2E1D, 1}, {0x8EB8, 2},
-      {0x2887, 1}, {0xDC84, 1}, {0x3029, 2}, {0xE948, 1}, {0x3340, 2}, {0x3229, 2}, {0x3341, 2}, {0xB2FC, 2},
-      {0xD269, 2}, {0xE241, 1}, {0x3001, 1}, {0x3429, 2}, {0xB441, 1}, {0x3401, 1}, {0xB440, 1}, {0x3400, 1},
-      {0x3342, 2}, {0x0C78, 3}, {0x2F0E, 1}, {0x4DF8, 2}, {0x4EB9, 3}, {0xD16E, 2}, {0xD156, 1}, {0x3D6E, 3},
-      {0x3D56, 2}, {0x42AE, 2}, {0x2C5F, 1}};
+      {0x3002, 1}, {0x0240, 2}, {0x0242, 2}, {0x5342, 1}, {0x0440, 2}, {0x31C0, 2}, {0x4E75, 1}, {0x3600, 1},
+      {0x323C, 2}, {0x4441, 1}, {0xD041, 1}, {0xD641, 1}, {0x3601, 1}, {0xD668, 2}, {0x0643, 2}, {0xB642, 1},
+      {0xB240, 1}, {0x4A38, 2}, {0x3038, 2}, {0x4A78, 2}, {0xE840, 1}, {0x5140, 1}, {0x9041, 1}, {0xB068, 2},
+      {0x023C, 2}, {0x003C, 2}, {0x0CAF, 4}, {0x7E01, 1}, {0x9E43, 1}, {0x3A38, 2}, {0xE845, 1}, {0xDE45, 1},
+      {0x3E28, 2}, {0x5347, 1}, {0xDE68, 2}, {0x9E45, 1}, {0x5E47, 1}, {0x0C47, 2}, {0x2686, 1}, {0x2E1D, 1},
+      {0x8EB8, 2}, {0x2887, 1}, {0xDC84, 1}, {0x3029, 2}, {0xE948, 1}, {0x3340, 2}, {0x3229, 2}, {0x3341, 2},
+      {0xB2FC, 2}, {0xD269, 2}, {0xE241, 1}, {0x3001, 1}, {0x3429, 2}, {0xB441, 1}, {0x3401, 1}, {0xB440, 1},
+      {0x3400, 1}, {0x3342, 2}, {0x0C78, 3}, {0x2F0E, 1}, {0x4DF8, 2}, {0x4EB9, 3}, {0xD16E, 2}, {0xD156, 1},
+      {0x3D6E, 3}, {0x3D56, 2}, {0x42AE, 2}, {0x2C5F, 1}};
   const auto found = lengths.find(op);
   return found == lengths.end() ? 0 : found->second;
 }
@@ -57,7 +57,8 @@ TEST(GloamholdWideTable, RoutinesFitTheirErasedAreasAndBranchOnlyToInstructions)
     const std::vector<RomPatch> rows = gw::patch_rows(w);
     ASSERT_EQ(rows.size(), w > 64 ? 23u : 22u) << w;
     std::vector<std::pair<uint32_t, uint32_t>> spans;
-    for (const RomPatch& row : rows) spans.emplace_back(row.address, row.address + 2 * uint32_t(row.words.size()));
+    for (const RomPatch& row : rows)
+      spans.emplace_back(row.address, row.address + 2 * uint32_t(row.words.size()));
     for (const RoutineRow& routine : kRoutineRows) {
       const RomPatch& row = rows[routine.row];
       ASSERT_EQ(row.words.size(), routine.words) << "row " << routine.row << " w " << w;
@@ -97,7 +98,8 @@ TEST(GloamholdWideTable, SiteRowsReplaceWhatTheyExpectAndReachTheirRoutines) {
       EXPECT_EQ(rows[i].expect.size(), rows[i].words.size()) << "row " << i;
     }
     // Calls and the jump reach the routines of the rows after them.
-    const std::pair<size_t, uint16_t> calls[] = {{7, 0x4EB9}, {9, 0x4EB9}, {14, 0x4EB9}, {16, 0x4EB9}, {19, 0x4EF9}};
+    const std::pair<size_t, uint16_t> calls[] = {
+        {7, 0x4EB9}, {9, 0x4EB9}, {14, 0x4EB9}, {16, 0x4EB9}, {19, 0x4EF9}};
     for (const auto& [site, opcode] : calls) {
       EXPECT_EQ(rows[site].words[0], opcode) << site;
       EXPECT_EQ(uint32_t(rows[site].words[1]) << 16 | rows[site].words[2], rows[site + 1].address) << site;
@@ -254,12 +256,12 @@ TEST_F(GloamholdWide, LookAheadRoutineMovesTheWindowTowardsTheMovement) {
     int d3;
   };
   const Case cases[] = {
-      {1000, 990, 0, 777, 777, 1000},     // no movement: nothing stored
-      {1000, 900, 5, 777, 1040, 940},     // a jump: both move by w
-      {1000, 900, -5, 777, 960, 860},     // ... against the movement's sign
-      {1000, 995, 2, 1010, 1024, 1010},   // stops at the next 128-pixel column
-      {1000, 995, 2, 1100, 1024, 995},    // too far ahead: restarts from the previous X
-      {1000, 999, -1, 980, 960, 980},     // moving left, within the column
+      {1000, 990, 0, 777, 777, 1000},    // no movement: nothing stored
+      {1000, 900, 5, 777, 1040, 940},    // a jump: both move by w
+      {1000, 900, -5, 777, 960, 860},    // ... against the movement's sign
+      {1000, 995, 2, 1010, 1024, 1010},  // stops at the next 128-pixel column
+      {1000, 995, 2, 1100, 1024, 995},   // too far ahead: restarts from the previous X
+      {1000, 999, -1, 980, 960, 980},    // moving left, within the column
   };
   for (const Case& c : cases) {
     md_->cpu.a[6] = 0xFFFA80;
@@ -312,10 +314,10 @@ TEST_F(GloamholdWide, ScrollLimitRoutineClampsPlaneACameraAndFeedsTheHook) {
     int new_left, new_right, new_camera;
   };
   const Case cases[] = {
-      {100, 0, 5, 40, 1240, 40},       // 1600 pixels: limits pulled in by w
+      {100, 0, 5, 40, 1240, 40},  // 1600 pixels: limits pulled in by w
       {100, 0, 2000, 40, 1240, 1240},
       {100, 0, 600, 40, 1240, 600},
-      {24, 0, 50, 32, 32, 32},         // crossing limits meet in the middle
+      {24, 0, 50, 32, 32, 32},  // crossing limits meet in the middle
   };
   for (const Case& c : cases) {
     md_->cpu.a[1] = 0xFFFFFA80;  // as the game loads it: LEA $FA80.W
@@ -332,7 +334,8 @@ TEST_F(GloamholdWide, ScrollLimitRoutineClampsPlaneACameraAndFeedsTheHook) {
     // have its camera: the camera as it came, clamped into the scroll
     // limits (+0x30 and +0x32 of the record).
     const int scroll_left = r16(0xFFFAB0), scroll_right = r16(0xFFFAB2);
-    EXPECT_EQ(md_->module_vars[gw::kVarClamp], 0x30000u | uint16_t(std::clamp(c.camera, scroll_left, scroll_right)));
+    EXPECT_EQ(md_->module_vars[gw::kVarClamp],
+              0x30000u | uint16_t(std::clamp(c.camera, scroll_left, scroll_right)));
   }
 }
 
@@ -588,6 +591,39 @@ TEST_F(GloamholdObjects, MalformedTablesAreNeverReadOutOfRange) {
   }
 }
 
+TEST_F(GloamholdWide, RendererHooksOnRandomRamAndVideoMemory) {
+  std::mt19937 random(31);
+  uint8_t a[Vdp::kRowStride], b[Vdp::kRowStride], sprites[Vdp::kRowStride];
+  const int states[] = {14, 16, 34};
+  for (int round = 0; round < 60; ++round) {
+    const int w = 1 + int(random() % 108);
+    configure(w, round % 2 == 0);
+    for (uint8_t& byte : md_->ram) byte = uint8_t(random());
+    for (uint8_t& byte : md_->vdp.vram) byte = uint8_t(random());
+    for (uint16_t& word : md_->vdp.vsram) word = uint16_t(random());
+    md_->vdp.regs[5] = uint8_t(random());
+    md_->vdp.regs[11] = uint8_t(random());
+    md_->vdp.regs[13] = uint8_t(random());
+    md_->vdp.regs[18] = uint8_t(random());
+    w16(gw::kGameState, states[round % 3]);
+    if (round % 3 == 2) {
+      w16(0xFFFF44, 5);
+      w16(0xFF0000, 0xA170);
+    }
+    if (round % 4 == 1) w16(gw::kStage, 12);
+    for (int line = 0; line < 224; line += 7) {
+      gw::line_fix(md_.get(), line, a, b, sprites);
+      gw::sprite_shift(md_.get(), line % 80, uint16_t(random()), 64, int(random() % 512));
+      gw::sprite_copy(md_.get(), line % 80, uint16_t(0xE000 | (641 + random() % 31)), int(random() % 1024),
+                      0);
+    }
+    WideView view;
+    game_.after_frame(*md_, cfg_, view);
+    EXPECT_GE(view.black_left + view.dim_left, 0);
+    EXPECT_LE(std::max(view.black_left, view.dim_left), w);
+  }
+}
+
 // ---- Camera limits and the view ----
 
 TEST_F(GloamholdWide, CameraLimitsPullInByTheExtension) {
@@ -597,11 +633,10 @@ TEST_F(GloamholdWide, CameraLimitsPullInByTheExtension) {
     bool done;
   };
   const Case cases[] = {
-      {5, 100, 500, 0, 1280, 40, 1240, true},
-      {4, 100, 500, 0, 1280, 200, 1240, true},     // margin 160
-      {22, 100, 500, 0, 1280, 0, 1280, false},     // end before the 3456 margin: untouched
-      {5, 24, 32, 0, 64, 32, 32, true},            // narrower than 2w: both in the middle
-      {5, 100, 10, 0, 1280, 10, 1240, false},      // camera left of the new limit: eased in
+      {5, 100, 500, 0, 1280, 40, 1240, true},   {4, 100, 500, 0, 1280, 200, 1240, true},  // margin 160
+      {22, 100, 500, 0, 1280, 0, 1280, false},  // end before the 3456 margin: untouched
+      {5, 24, 32, 0, 64, 32, 32, true},         // narrower than 2w: both in the middle
+      {5, 100, 10, 0, 1280, 10, 1240, false},   // camera left of the new limit: eased in
       {5, 100, 1260, 0, 1270, 40, 1260, false},
   };
   for (const Case& c : cases) {
@@ -653,9 +688,9 @@ TEST_F(GloamholdWide, ViewReportsBlackOrDimmedEnds) {
     int black_left, black_right, dim_left, dim_right;
   };
   const Case cases[] = {
-      {10, 0, 1280, 100, 30, 0, 0, 0},     // the level's start in view
-      {1270, 0, 1280, 100, 0, 30, 0, 0},   // its end
-      {990, 0, 1000, 100, 0, 0, 0, 30},    // the scroll stops short of the end: dimmed
+      {10, 0, 1280, 100, 30, 0, 0, 0},    // the level's start in view
+      {1270, 0, 1280, 100, 0, 30, 0, 0},  // its end
+      {990, 0, 1000, 100, 0, 0, 0, 30},   // the scroll stops short of the end: dimmed
       {500, 0, 1280, 100, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -746,9 +781,9 @@ TEST_F(GloamholdWide, RepeatingBackgroundSpritesAreCopiedIntoTheWideWindow) {
     int stage, attribute, x, background, copy;
   };
   const Case cases[] = {
-      {21, 0xE000 | 645, 30, 0, 512},    {21, 0xE000 | 645, 100, 0, 0},     {22, 0xE000 | 660, 30, 0, 512},
+      {21, 0xE000 | 645, 30, 0, 512},      {21, 0xE000 | 645, 100, 0, 0},    {22, 0xE000 | 660, 30, 0, 512},
       {21, 0xE000 | 645, 510, 1000, -512}, {21, 0xE000 | 645, 500, 1000, 0}, {5, 0xE000 | 645, 30, 0, 0},
-      {21, 0xE000 | 640, 30, 0, 0},      {21, 0xC000 | 645, 30, 0, 0},      {21, 0xE000 | 645, 30, 5000, 0},
+      {21, 0xE000 | 640, 30, 0, 0},        {21, 0xC000 | 645, 30, 0, 0},     {21, 0xE000 | 645, 30, 5000, 0},
   };
   for (const Case& c : cases) {
     w16(gw::kStage, c.stage);
@@ -916,21 +951,21 @@ TEST(GloamholdStatusMap, WindowColumnsPerBand) {
   ASSERT_EQ(map.size(), 400u);
   EXPECT_EQ(map[40], 0);
   EXPECT_EQ(map[359], 319);
-  EXPECT_EQ(map[0], 64 + 0);    // (0 - 64) mod 32 = 0
+  EXPECT_EQ(map[0], 64 + 0);  // (0 - 64) mod 32 = 0
   EXPECT_EQ(map[39], 64 + 7);
   EXPECT_EQ(map[360], 64 + 8);  // (360 - 64) mod 32
   gw::build_status_map(40, gw::kBandAnchored, map);
   EXPECT_EQ(map[63], 63);
   EXPECT_EQ(map[64], 64);
   EXPECT_EQ(map[135], 64 + 7);
-  EXPECT_EQ(map[136], 96);       // i - w from w + 96 on
+  EXPECT_EQ(map[136], 96);  // i - w from w + 96 on
   EXPECT_EQ(map[271], 231);
-  EXPECT_EQ(map[272], 64);       // i - w - 232 = 0
+  EXPECT_EQ(map[272], 64);  // i - w - 232 = 0
   EXPECT_EQ(map[319], 64 + 15);
-  EXPECT_EQ(map[320], 240);      // i - 2w from 2w + 240 on
+  EXPECT_EQ(map[320], 240);  // i - 2w from 2w + 240 on
   EXPECT_EQ(map[399], 319);
   gw::build_status_map(40, gw::kStatusBar, map);
-  EXPECT_EQ(map[0], 64 + 8);     // (0 - 40) mod 16, floored
+  EXPECT_EQ(map[0], 64 + 8);  // (0 - 40) mod 16, floored
   EXPECT_EQ(map[40], 64);
 }
 
