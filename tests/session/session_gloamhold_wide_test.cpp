@@ -136,6 +136,19 @@ TEST(GloamholdWideSession, ALevelWidensThePictureAndASaveStateRunsOnTheSame) {
   EXPECT_EQ(lit, 36);
   EXPECT_NE(level[size_t(60 * width + 520)], level[size_t(60 * width + 528)]);
 
+  // At the level's left end the black bar widens at once and narrows by
+  // at most 108 / 6 pixels a frame when the camera moves away.
+  set_ram_word(*session.machine, 0xFFFA84, 10);
+  session.run_frame(0, 0);
+  EXPECT_EQ(session.view.black_left, 98);
+  EXPECT_EQ(session.bar_left, 98.0f);
+  set_ram_word(*session.machine, 0xFFFA84, 600);
+  session.run_frame(0, 0);
+  EXPECT_EQ(session.view.black_left, 0);
+  EXPECT_EQ(session.bar_left, 80.0f);
+  for (int i = 0; i < 10; ++i) session.run_frame(0, 0);
+  EXPECT_EQ(session.bar_left, 0.0f);
+
   const std::vector<uint8_t> state = session.save_state();
   ASSERT_FALSE(state.empty());
   for (int i = 0; i < 600; ++i) session.run_frame(0, 0);
