@@ -18,7 +18,7 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/qc-fuzz-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 status=0
-for pair in zip_reader_fuzzer:zip settings_fuzzer:settings load_state_fuzzer:state cue_sheet_fuzzer:cue patch_fuzzer:patch; do
+for pair in zip_reader_fuzzer:zip settings_fuzzer:settings load_state_fuzzer:state cue_sheet_fuzzer:cue patch_fuzzer:patch gloamhold_wide_fuzzer:gloamhold_wide; do
   target=${pair%%:*}
   corpus=${pair#*:}
   binary=$fuzz_dir/$target
