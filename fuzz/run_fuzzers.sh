@@ -20,7 +20,7 @@ trap 'rm -rf "$scratch"' EXIT
 status=0
 for pair in zip_reader_fuzzer:zip settings_fuzzer:settings load_state_fuzzer:state cue_sheet_fuzzer:cue patch_fuzzer:patch \
     picture_fuzzer:picture wav_fuzzer:wav slot_state_fuzzer:slot achievements_file_fuzzer:achievements \
-    autotest_script_fuzzer:autotest release_tag_fuzzer:release; do
+    autotest_script_fuzzer:autotest release_tag_fuzzer:release gloamhold_wide_fuzzer:gloamhold_wide; do
   target=${pair%%:*}
   corpus=${pair#*:}
   binary=$fuzz_dir/$target

@@ -4,19 +4,23 @@
 #include "games/gloamhold_achievements.h"
 #include "games/gloamhold_cheats.h"
 #include "games/gloamhold_jukebox.h"
+#include "games/gloamhold_wide.h"
 #include "games/unpatched_game.h"
 
 std::string Gloamhold::starring() const { return "Starring Tobin Quill"; }
 std::string Gloamhold::year() const { return "1991"; }
 
 void Gloamhold::apply_config(MegaDrive& md, const GameConfig& cfg) const {
-  apply_module_patches(md, gloamhold_cheat_patches(cfg));
+  apply_module_patches(md, gloamhold_wide::patch_list(md, cfg));
+  gloamhold_wide::install(md, cfg);
 }
 bool Gloamhold::can_apply_now(const MegaDrive& md, const GameConfig& cfg) const {
-  return module_patches_safe(md, gloamhold_cheat_patches(cfg));
+  return module_patches_safe(md, gloamhold_wide::patch_list(md, cfg));
 }
 void Gloamhold::before_frame(MegaDrive& md, const GameConfig& cfg) const { gloamhold_ram_cheats(md, cfg); }
-void Gloamhold::after_frame(MegaDrive&, const GameConfig&, WideView&) const {}
+void Gloamhold::after_frame(MegaDrive& md, const GameConfig& cfg, WideView& view) const {
+  gloamhold_wide::after_frame(md, cfg, view);
+}
 
 std::vector<CheatDef> Gloamhold::cheats() const { return gloamhold_cheat_defs(); }
 std::vector<LevelEntry> Gloamhold::levels() const { return gloamhold_level_entries(); }

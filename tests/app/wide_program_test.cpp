@@ -14,6 +14,7 @@
 
 #include "console/fnv1a.h"
 #include "games/game_module.h"
+#include "games/gloamhold_image.h"
 #include "games/starwick_image.h"
 #include "program_runner.h"
 #include "session/session.h"
@@ -242,6 +243,63 @@ TEST(StarwickWideProgram, EveryWidthPatchesHooksAndAFourByThreeMiddle) {
   EXPECT_NE(hashes[1], hashes[2]);
   EXPECT_NE(hashes[2], hashes[3]);
   EXPECT_EQ(hashes[3], hashes[4]);
+}
+
+// Gloamhold in the real program, one run through every widescreen choice
+// (switched while it plays), then 900 frames of scripted input at the
+// widest. The fixture never shows a level, so each picture is the 4:3 one
+// between black bars; the patches and hooks per width are checked against
+// an in-process session of the same cartridge.
+TEST(GloamholdWideProgram, EveryWidthThenNineHundredFramesOfInput) {
+  const std::vector<uint8_t> image = forged_gloamhold_image();
+  ASSERT_FALSE(image.empty());
+  ProgramFolder folder;
+  ASSERT_TRUE(folder.ok());
+  fs::create_directories(folder.path() / "roms");
+  ASSERT_TRUE(write_bytes(folder.path() / "roms" / "cartridge.bin", image));
+  const std::string settings = "[video]\nfullscreen=0\nwidescreen=0\n\n[general]\nachievements=0\n";
+  ASSERT_TRUE(
+      write_bytes(folder.path() / "settings.ini", std::vector<uint8_t>(settings.begin(), settings.end())));
+  std::string script = "30 tap 123\n";
+  for (int choice = 1; choice <= 4; ++choice) {
+    const int at = 30 + 20 * choice;
+    script += std::to_string(at) + " set widescreen=" + std::to_string(choice) + "\n";
+    script += std::to_string(at + 10) + " tap 123\n";
+  }
+  const char* keys[] = {"right", "left", "enter", "up", "down"};
+  for (int tick = 200, k = 0; tick < 900; tick += 37, ++k)
+    script += std::to_string(tick) + " tap " + keys[k % 5] + "\n";
+  script += "900 tap 123\n910 mark end\n911 quit\n";
+  const ScriptRun run = run_script(folder, script, {"--game", "glh"});
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.marks.size(), 1u);
+
+  std::error_code error;
+  std::vector<fs::path> shots;
+  for (const auto& entry : fs::directory_iterator(folder.path() / "screenshots", error))
+    shots.push_back(entry.path());
+  std::sort(shots.begin(), shots.end());
+  ASSERT_EQ(shots.size(), 6u);
+  std::vector<Rgb> pictures(shots.size());
+  for (size_t i = 0; i < shots.size(); ++i) ASSERT_TRUE(read_stored_png(shots[i], pictures[i])) << shots[i];
+  const int widths[] = {320, 360, 400, 448, 536, 536};
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const Rgb& shot = pictures[i];
+    ASSERT_EQ(shot.width, widths[i]) << i;
+    ASSERT_EQ(shot.height, 224);
+    const int wide = (shot.width - 320) / 2;
+    for (int y = 0; y < 224; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        const uint32_t got = shot.pixels[size_t(y * shot.width + x)];
+        if (x < wide || x >= wide + 320) {
+          ASSERT_EQ(got, 0u) << "shot " << i << " at " << x << "," << y;
+        } else {
+          ASSERT_EQ(got, pictures[0].pixels[size_t(y * 320 + x - wide)])
+              << "shot " << i << " at " << x << "," << y;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

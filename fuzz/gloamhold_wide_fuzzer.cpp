@@ -1,0 +1,87 @@
+// libFuzzer target for Gloamhold's widescreen hooks: the input becomes the
+// layout table, object slots and camera in work RAM, the registers and the
+// video memory the renderer hooks read; every execution hook, the renderer
+// hooks and the view then run over it. Whatever the game data says, no read
+// may leave RAM, the image or the row buffers.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "console/megadrive.h"
+#include "games/gloamhold_wide.h"
+
+namespace gw = gloamhold_wide;
+
+namespace {
+
+struct Harness {
+  std::unique_ptr<MegaDrive> md = std::make_unique<MegaDrive>();
+  Harness() {
+    std::vector<uint8_t> image(0x80000, 0xFF);
+    md->load_rom(image);
+    md->reset();
+  }
+};
+
+// Takes bytes from the front of the input, zeros once it runs out.
+struct Reader {
+  const uint8_t* data;
+  size_t size;
+  void fill(uint8_t* out, size_t count) {
+    const size_t n = std::min(count, size);
+    std::memcpy(out, data, n);
+    std::memset(out + n, 0, count - n);
+    data += n;
+    size -= n;
+  }
+  uint32_t u32() {
+    uint8_t b[4];
+    fill(b, 4);
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Harness harness;
+  MegaDrive& md = *harness.md;
+  Reader in{data, size};
+  const int w = 1 + int(in.u32() % gw::kMaxWide);
+  GameConfig cfg;
+  cfg.wide = w;
+  cfg.hud_anchor = (w & 1) != 0;
+  md.vdp.wide = w;
+  md.vdp.wide_flag = 1;
+  md.vdp.output_width = 320 + 2 * w;
+  gw::install(md, cfg);
+  // Layout table, slots and the game's variables: 0xFFC000 to the end.
+  in.fill(md.ram + 0xC000, 0x4000);
+  in.fill(md.vdp.regs, sizeof md.vdp.regs);
+  in.fill(md.vdp.vram + 0xE000, 0x2000);
+  for (uint32_t& reg : md.cpu.a) reg = in.u32();
+  for (uint32_t& var : md.module_vars) var = in.u32();
+  for (uint16_t& word : md.vdp.vsram) word = uint16_t(in.u32());
+
+  md.cpu.pc = gw::kHookActivate;
+  gw::activation_hook(md, w);
+  gw::alive_hook(md, w);
+  gw::record_hook(md);
+  gw::column_hook(md, w);
+  gw::level_start_hook(md, w);
+  gw::clamp_hook(md);
+  static uint8_t a[Vdp::kRowStride], b[Vdp::kRowStride], s[Vdp::kRowStride];
+  for (int line = 0; line < 240; line += 3) {
+    gw::line_fix(&md, line, a, b, s);
+    gw::sprite_shift(&md, line % 80, uint16_t(line * 977), 64, line * 3);
+    gw::sprite_copy(&md, line % 80, uint16_t(0xE000 | (641 + line % 31)), line * 4, 0);
+  }
+  WideView view;
+  gw::after_frame(md, cfg, view);
+  gw::wide_objects(md, 0);
+  md.clear_exec_hooks();
+  return 0;
+}
