@@ -10,6 +10,7 @@ QC_PACKAGES=(
   libsdl2-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libstb-dev
   libcurl4-openssl-dev
+  glslang-dev libspirv-cross-c-shared-dev
   ffmpeg
 )
 
