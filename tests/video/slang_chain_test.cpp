@@ -241,6 +241,8 @@ TEST_F(SlangChainTest, SharedPresetsRunWithTheirPassSizes) {
   struct Case {
     const char* preset;
     std::vector<std::pair<int, int>> sizes;  // per pass; empty: not checked
+    int width = kWidth;  // the source picture
+    int height = kHeight;
   } cases[] = {
       {"pixel-art-scaling/sharp-shimmerless.slangp", {{kViewW, kViewH}}},
       {"crt/crt-lottes.slangp", {{kViewW, kViewH}}},
@@ -249,7 +251,8 @@ TEST_F(SlangChainTest, SharedPresetsRunWithTheirPassSizes) {
       {"crt/newpixie-crt.slangp", {{kWidth, kHeight}, {kWidth, kHeight}, {kWidth, kHeight}, {kViewW, kViewH}}},
       {"motionblur/response-time.slangp", {{kWidth, kHeight}}},
       {"crt/crt-guest-advanced-fastest.slangp", {}},
-      {"ntsc/patchy-genplusgx.slangp", std::vector<std::pair<int, int>>(8, {kWidth * 8, kHeight})},
+      // The signal simulation assumes a console-wide picture (320 pixels).
+      {"ntsc/patchy-genplusgx.slangp", std::vector<std::pair<int, int>>(8, {320 * 8, 16}), 320, 16},
       {"crt/crt-effects/crt-black_crush-koko.slangp", {{kWidth, kHeight}, {kWidth, kHeight}}},
   };
   for (const Case& c : cases) {
@@ -259,11 +262,11 @@ TEST_F(SlangChainTest, SharedPresetsRunWithTheirPassSizes) {
     ASSERT_TRUE(load_slang_preset(kShared / c.preset, kShared, &preset, &error)) << error;
     SlangChain chain;
     ASSERT_TRUE(chain.create(preset, &error)) << error;
-    GlPicture source(kWidth, kHeight, nullptr);
+    GlPicture source(c.width, c.height, nullptr);
     GlPicture target(kViewW, kViewH, nullptr);
     for (int frame = 0; frame < 3; ++frame) {
-      source.upload(moving_picture(kWidth, kHeight, frame));
-      chain.frame(source.texture, kWidth, kHeight, target.framebuffer, kViewH, 0, 0, kViewW, kViewH, uint64_t(frame));
+      source.upload(moving_picture(c.width, c.height, frame));
+      chain.frame(source.texture, c.width, c.height, target.framebuffer, kViewH, 0, 0, kViewW, kViewH, uint64_t(frame));
     }
     expect_no_gl_error();
     if (!c.sizes.empty()) {
