@@ -15,6 +15,7 @@
 #include "platform/gl.h"
 #include "session/png_writer.h"
 #include "video/gl_test_context.h"
+#include "video/renderer.h"
 #include "video/slang_chain.h"
 #include "video/slang_preset.h"
 
@@ -384,5 +385,46 @@ TEST_F(SlangChainTest, CompileErrorsAreReportedAndCompilesAreCached) {
   const size_t cached = slang_compile_cache_size();
   ASSERT_TRUE(chain.create(preset, &error)) << error;
   EXPECT_EQ(slang_compile_cache_size(), cached);
+  expect_no_gl_error();
+}
+
+// The renderer draws slot 0 at full opacity through the preset, and nothing
+// else; a broken preset leaves the one in force; a re-created renderer keeps it.
+TEST_F(SlangChainTest, RendererUsesThePresetOnlyForTheGameAtFullOpacity) {
+  TempFolder temp;
+  write_file(temp.path() / "copy.slang", kCopyShader);
+  write_file(temp.path() / "dark.slangp", "shaders = 1\nshader0 = copy.slang\nfilter_linear0 = false\nGAIN = 0.25\n");
+  write_file(temp.path() / "broken.slangp", "shaders = 1\nshader0 = none.slang\n");
+  const int w = 32, h = 24;
+  Renderer renderer;
+  ASSERT_TRUE(renderer.init(w, h));
+  std::string error;
+  const std::vector<uint32_t> white(size_t(w) * size_t(h), 0xFFFFFFFFu);
+  auto centre_of = [&](int slot, float alpha, float dim) {
+    renderer.begin_frame();
+    renderer.upload(slot, white.data(), w, h);
+    renderer.draw_game(slot, RectF{0, 0, float(w), float(h)}, kFilterNearest, alpha, dim);
+    const std::vector<uint32_t> out = renderer.read_back();
+    return int(out[size_t(h / 2 * w + w / 2)] & 0xFF);
+  };
+  EXPECT_EQ(centre_of(0, 1.0f, 0.0f), 255);
+  EXPECT_FALSE(renderer.set_slang_preset(temp.path() / "broken.slangp", {}, &error));
+  EXPECT_EQ(renderer.slang_preset_path(), fs::path());
+  ASSERT_TRUE(renderer.set_slang_preset(temp.path() / "dark.slangp", {}, &error)) << error;
+  EXPECT_NEAR(centre_of(0, 1.0f, 0.0f), 64, 1);   // through the preset
+  EXPECT_EQ(centre_of(1, 1.0f, 0.0f), 255);       // a launcher preview
+  EXPECT_EQ(centre_of(0, 0.5f, 0.0f), 128);       // fading: built-in filter over black
+  EXPECT_LT(centre_of(0, 1.0f, 0.5f), 255);       // dimmed: built-in filter
+  EXPECT_NE(centre_of(0, 1.0f, 0.5f), 64);
+  EXPECT_FALSE(renderer.set_slang_preset(temp.path() / "broken.slangp", {}, &error));
+  EXPECT_NEAR(centre_of(0, 1.0f, 0.0f), 64, 1);   // the previous preset stays
+  ASSERT_TRUE(renderer.recreate());
+  EXPECT_TRUE(renderer.slang_active());
+  EXPECT_NEAR(centre_of(0, 1.0f, 0.0f), 64, 1);
+  ASSERT_TRUE(renderer.set_slang_preset({}, {}, &error));
+  EXPECT_EQ(centre_of(0, 1.0f, 0.0f), 255);
+  renderer.shutdown();
+  EXPECT_FALSE(renderer.set_slang_preset(temp.path() / "dark.slangp", {}, &error));
+  EXPECT_EQ(error, "no renderer device");
   expect_no_gl_error();
 }
