@@ -71,6 +71,7 @@ void App::open_options_menu(bool from_launcher) {
   context->latest_version_action = [this] { release_check_.latest_version_chosen(); };
   context->latest_version_text = [this] { return release_check_.latest_version_value(); };
   context->achievements_switch = [this] { return achievements_switch(); };
+  context->slang_page = [this] { return slang_page(); };
   // The soundtrack packs, shader presets and the achievement switch plug in
   // here once they exist; until then their rows say so.
 
