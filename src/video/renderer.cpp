@@ -233,8 +233,8 @@ void Renderer::draw_game(int slot, RectF rect, int filter, float alpha, float di
     const int y = int(std::lround(rect.y));
     const int w = int(std::lround(rect.x + rect.w)) - x;
     const int h = int(std::lround(rect.y + rect.h)) - y;
-    slang_->frame(s.texture, s.texture_width, s.texture_height, gpu_->frame_buffer, height_, x, y, w, h,
-                  slang_frames_++);
+    slang_->frame(s.texture, s.texture_width, s.texture_height, gpu_->frame_buffer, gpu_->frame_texture, width_,
+                  height_, x, y, w, h, slang_frames_++);
     glViewport(0, 0, width_, height_);
     glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);

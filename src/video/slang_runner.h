@@ -11,9 +11,13 @@
 
 #include "video/slang_chain.h"
 
+struct LibrashaderBinding;
+
 class SlangRunner {
  public:
+  // With the process's librashader binding, or with `binding` (tests).
   SlangRunner();
+  explicit SlangRunner(const LibrashaderBinding* binding);
   SlangRunner(const SlangRunner&) = delete;
   SlangRunner& operator=(const SlangRunner&) = delete;
   ~SlangRunner();
@@ -22,12 +26,15 @@ class SlangRunner {
   // `root` (empty: the preset's folder). An empty path releases the current
   // chain. False with a short reason; the previous chain stays then.
   bool create(const std::filesystem::path& path, const std::filesystem::path& root, std::string* error);
-  // Runs the chain on `source` (top row first) into `rect` of the target
-  // framebuffer (x, y from the top-left). Nothing without a chain.
-  void frame(unsigned source, int width, int height, unsigned target_framebuffer, int target_height, int x, int y,
-             int w, int h, uint64_t frame_count);
+  // Runs the chain on `source` (top row first) into the rectangle x, y, w, h
+  // (from the top-left) of the target, a framebuffer with its texture of
+  // target_width x target_height. Nothing without a chain.
+  void frame(unsigned source, int width, int height, unsigned target_framebuffer, unsigned target_texture,
+             int target_width, int target_height, int x, int y, int w, int h, uint64_t frame_count);
   void release();
   bool active() const;
+  // Whether this runner hands presets to librashader.
+  bool uses_library() const;
   // "librashader" or "built-in": who runs the presets in this process.
   static const char* engine_name();
 
