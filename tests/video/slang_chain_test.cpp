@@ -199,6 +199,9 @@ TEST(SlangPreset, FailuresNameTheProblem) {
   write_file(root / "no_passes.slangp", "filter_linear0 = true\n");
   write_file(root / "too_many.slangp", "shaders = 1000\n");
   write_file(root / "self.slangp", "#reference \"self.slangp\"\n");
+  write_file(root / "sub" / "ref.slangp", "#reference \"../ok.slangp\"\nGAIN = 0.5\n");
+  write_file(root / "sub" / "ref_out.slangp", "#reference \"../../outside.slangp\"\n");
+  write_file(temp.path() / "outside.slangp", "shaders = 1\nshader0 = shaders/copy.slang\n");
   write_file(root / "lut_outside.slangp", "shaders = 1\nshader0 = copy.slang\ntextures = P\nP = ../x.png\n");
   std::error_code ec;
   fs::create_symlink(temp.path() / "outside.slang", root / "link.slang", ec);
@@ -216,6 +219,8 @@ TEST(SlangPreset, FailuresNameTheProblem) {
       {"no_passes.slangp", "no passes in no_passes.slangp"},
       {"too_many.slangp", "too many passes in too_many.slangp"},
       {"self.slangp", "too many nested #reference lines in self.slangp"},
+      {"sub/ref.slangp", ""},  // paths in ok.slangp stay relative to ok.slangp
+      {"sub/ref_out.slangp", "outside the preset's folder: outside.slangp"},
       {"lut_outside.slangp", "file not found: x.png"},
   };
   for (const Case& c : cases) {
@@ -227,6 +232,13 @@ TEST(SlangPreset, FailuresNameTheProblem) {
       EXPECT_EQ(error, c.error) << c.preset;
     }
   }
+  // The referring preset's own keys override the referenced ones.
+  SlangPreset preset;
+  std::string error;
+  ASSERT_TRUE(load_slang_preset(root / "sub" / "ref.slangp", root, &preset, &error)) << error;
+  ASSERT_FALSE(preset.parameters.empty());
+  EXPECT_EQ(preset.parameters[0].name, "GAIN");
+  EXPECT_EQ(preset.parameters[0].initial, 0.5f);
 }
 
 class SlangChainTest : public ::testing::Test {
