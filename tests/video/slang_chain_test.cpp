@@ -392,6 +392,21 @@ TEST_F(SlangChainTest, CompileErrorsAreReportedAndCompilesAreCached) {
   EXPECT_NE(error.find("vec5"), std::string::npos) << error;
   EXPECT_FALSE(chain.ready());
 
+  // A LUT whose header claims 5000 x 5000 is refused before any decoding,
+  // and so is a file that is no picture at all.
+  const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0,
+                                  0x13, 0x88, 0, 0, 0x13, 0x88, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+  const std::string big(reinterpret_cast<const char*>(header), sizeof(header));
+  write_file(temp.path() / "big.png", big);
+  write_file(temp.path() / "text.png", "not a picture");
+  for (const char* lut : {"big.png", "text.png"}) {
+    write_file(temp.path() / "lut.slangp",
+               std::string("shaders = 1\nshader0 = copy.slang\ntextures = Pattern\nPattern = ") + lut + "\n");
+    ASSERT_TRUE(load_slang_preset(temp.path() / "lut.slangp", {}, &preset, &error)) << error;
+    EXPECT_FALSE(chain.create(preset, &error));
+    EXPECT_EQ(error, std::string("not a PNG or JPEG picture up to 4096 x 4096: ") + lut);
+  }
+
   ASSERT_TRUE(load_slang_preset(temp.path() / "copy.slangp", {}, &preset, &error)) << error;
   ASSERT_TRUE(chain.create(preset, &error)) << error;
   const size_t cached = slang_compile_cache_size();
