@@ -72,11 +72,12 @@ MenuPage build_slang_page(const SlangPageHooks& hooks) {
   } else {
     const std::string where = "it goes next to " + hooks.program_name;
     page.items.push_back(MenuItem::make_info("librashader.so not found", [where] { return where; }));
-    page.items.push_back(MenuItem::make_info("Presets run by", [] { return std::string("the built-in runner"); }));
+    page.items.push_back(
+        MenuItem::make_info("Presets run by", [] { return std::string("the built-in runner"); }));
   }
   if (hooks.presets.empty()) {
-    page.items.push_back(
-        MenuItem::make_info("No presets found", [] { return std::string("put .slangp presets in 'shaders'"); }));
+    page.items.push_back(MenuItem::make_info("No presets found",
+                                             [] { return std::string("put .slangp presets in 'shaders'"); }));
     return page;
   }
   std::string previous_folder;
@@ -86,8 +87,8 @@ MenuPage build_slang_page(const SlangPageHooks& hooks) {
     const std::string folder = preset.substr(0, slash);
     if (first || folder != previous_folder) {
       constexpr size_t kShadersPrefix = 8;  // "shaders/"
-      page.items.push_back(
-          MenuItem::make_header(folder == "shaders" ? folder : folder.substr(std::min(kShadersPrefix, folder.size()))));
+      page.items.push_back(MenuItem::make_header(
+          folder == "shaders" ? folder : folder.substr(std::min(kShadersPrefix, folder.size()))));
       previous_folder = folder;
       first = false;
     }
@@ -100,7 +101,9 @@ MenuPage build_slang_page(const SlangPageHooks& hooks) {
         },
         "Some presets were made for a 4:3 picture and can stretch or frame oddly in widescreen.");
     auto active = hooks.active;
-    item.value_text = [active, preset] { return active && active() == preset ? std::string("Active") : std::string(); };
+    item.value_text = [active, preset] {
+      return active && active() == preset ? std::string("Active") : std::string();
+    };
     page.items.push_back(std::move(item));
   }
   return page;

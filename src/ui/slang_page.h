@@ -17,10 +17,10 @@
 std::vector<std::string> find_slang_presets(const std::filesystem::path& program_folder);
 
 struct SlangPageHooks {
-  std::vector<std::string> presets;  // from find_slang_presets
-  std::string program_name;          // the executable's file name
-  bool library_found = false;        // librashader.so runs the presets
-  std::function<std::string()> active;           // the `slang_preset` setting
+  std::vector<std::string> presets;                // from find_slang_presets
+  std::string program_name;                        // the executable's file name
+  bool library_found = false;                      // librashader.so runs the presets
+  std::function<std::string()> active;             // the `slang_preset` setting
   std::function<void(const std::string&)> choose;  // "" for Off
 };
 

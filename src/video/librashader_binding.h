@@ -55,44 +55,45 @@ struct frame_gl_opt_t {
 constexpr size_t kLibrashaderAbi = 2;
 
 // X(name, return type, parameters): every entry point the program resolves.
-#define QC_LIBRA_FUNCTIONS(X)                                                                                   \
-  X(libra_instance_api_version, size_t, ())                                                                     \
-  X(libra_preset_ctx_create, libra_error_t, (libra_preset_ctx_t*))                                               \
-  X(libra_preset_ctx_free, libra_error_t, (libra_preset_ctx_t*))                                                 \
-  X(libra_preset_ctx_set_core_name, libra_error_t, (libra_preset_ctx_t*, const char*))                           \
-  X(libra_preset_ctx_set_content_dir, libra_error_t, (libra_preset_ctx_t*, const char*))                         \
-  X(libra_preset_ctx_set_param, libra_error_t, (libra_preset_ctx_t*, const char*, const char*))                  \
-  X(libra_preset_ctx_set_runtime, libra_error_t, (libra_preset_ctx_t*, uint32_t))                                \
-  X(libra_preset_ctx_set_core_rotation, libra_error_t, (libra_preset_ctx_t*, uint32_t))                          \
-  X(libra_preset_ctx_set_user_rotation, libra_error_t, (libra_preset_ctx_t*, uint32_t))                          \
-  X(libra_preset_ctx_set_screen_orientation, libra_error_t, (libra_preset_ctx_t*, uint32_t))                     \
-  X(libra_preset_ctx_set_allow_rotation, libra_error_t, (libra_preset_ctx_t*, bool))                             \
-  X(libra_preset_ctx_set_view_aspect_orientation, libra_error_t, (libra_preset_ctx_t*, uint32_t))                \
-  X(libra_preset_ctx_set_core_aspect_orientation, libra_error_t, (libra_preset_ctx_t*, uint32_t))                \
-  X(libra_preset_create, libra_error_t, (const char*, libra_shader_preset_t*))                                   \
-  X(libra_preset_create_with_context, libra_error_t, (const char*, libra_preset_ctx_t*, libra_shader_preset_t*)) \
-  X(libra_preset_create_with_options, libra_error_t, (const char*, const void*, libra_shader_preset_t*))         \
-  X(libra_preset_color_space, libra_error_t, (libra_shader_preset_t*, uint32_t*))                                \
-  X(libra_preset_free, libra_error_t, (libra_shader_preset_t*))                                                  \
-  X(libra_preset_set_param, libra_error_t, (libra_shader_preset_t*, const char*, float))                         \
-  X(libra_preset_get_param, libra_error_t, (libra_shader_preset_t*, const char*, float*))                        \
-  X(libra_preset_print, libra_error_t, (libra_shader_preset_t*))                                                 \
-  X(libra_preset_get_runtime_params, libra_error_t, (libra_shader_preset_t*, void*))                             \
-  X(libra_preset_free_runtime_params, libra_error_t, (void*))                                                    \
-  X(libra_error_errno, int32_t, (libra_error_t))                                                                 \
-  X(libra_error_print, int32_t, (libra_error_t))                                                                 \
-  X(libra_error_free, int32_t, (libra_error_t*))                                                                 \
-  X(libra_error_write, int32_t, (libra_error_t, char**))                                                         \
-  X(libra_error_free_string, int32_t, (char**))                                                                  \
-  X(libra_gl_filter_chain_create, libra_error_t,                                                                 \
-    (libra_shader_preset_t*, libra_gl_loader_t, const filter_chain_gl_opt_t*, libra_gl_filter_chain_t*))         \
-  X(libra_gl_filter_chain_frame, libra_error_t,                                                                  \
-    (libra_gl_filter_chain_t*, size_t, libra_image_gl_t, libra_image_gl_t, const libra_viewport_t*,              \
-     const float*, const frame_gl_opt_t*))                                                                       \
-  X(libra_gl_filter_chain_free, libra_error_t, (libra_gl_filter_chain_t*))                                       \
-  X(libra_gl_filter_chain_get_param, libra_error_t, (libra_gl_filter_chain_t*, const char*, float*))             \
-  X(libra_gl_filter_chain_set_param, libra_error_t, (libra_gl_filter_chain_t*, const char*, float))              \
-  X(libra_gl_filter_chain_get_active_pass_count, libra_error_t, (libra_gl_filter_chain_t*, uint32_t*))           \
+#define QC_LIBRA_FUNCTIONS(X)                                                                            \
+  X(libra_instance_api_version, size_t, ())                                                              \
+  X(libra_preset_ctx_create, libra_error_t, (libra_preset_ctx_t*))                                       \
+  X(libra_preset_ctx_free, libra_error_t, (libra_preset_ctx_t*))                                         \
+  X(libra_preset_ctx_set_core_name, libra_error_t, (libra_preset_ctx_t*, const char*))                   \
+  X(libra_preset_ctx_set_content_dir, libra_error_t, (libra_preset_ctx_t*, const char*))                 \
+  X(libra_preset_ctx_set_param, libra_error_t, (libra_preset_ctx_t*, const char*, const char*))          \
+  X(libra_preset_ctx_set_runtime, libra_error_t, (libra_preset_ctx_t*, uint32_t))                        \
+  X(libra_preset_ctx_set_core_rotation, libra_error_t, (libra_preset_ctx_t*, uint32_t))                  \
+  X(libra_preset_ctx_set_user_rotation, libra_error_t, (libra_preset_ctx_t*, uint32_t))                  \
+  X(libra_preset_ctx_set_screen_orientation, libra_error_t, (libra_preset_ctx_t*, uint32_t))             \
+  X(libra_preset_ctx_set_allow_rotation, libra_error_t, (libra_preset_ctx_t*, bool))                     \
+  X(libra_preset_ctx_set_view_aspect_orientation, libra_error_t, (libra_preset_ctx_t*, uint32_t))        \
+  X(libra_preset_ctx_set_core_aspect_orientation, libra_error_t, (libra_preset_ctx_t*, uint32_t))        \
+  X(libra_preset_create, libra_error_t, (const char*, libra_shader_preset_t*))                           \
+  X(libra_preset_create_with_context, libra_error_t,                                                     \
+    (const char*, libra_preset_ctx_t*, libra_shader_preset_t*))                                          \
+  X(libra_preset_create_with_options, libra_error_t, (const char*, const void*, libra_shader_preset_t*)) \
+  X(libra_preset_color_space, libra_error_t, (libra_shader_preset_t*, uint32_t*))                        \
+  X(libra_preset_free, libra_error_t, (libra_shader_preset_t*))                                          \
+  X(libra_preset_set_param, libra_error_t, (libra_shader_preset_t*, const char*, float))                 \
+  X(libra_preset_get_param, libra_error_t, (libra_shader_preset_t*, const char*, float*))                \
+  X(libra_preset_print, libra_error_t, (libra_shader_preset_t*))                                         \
+  X(libra_preset_get_runtime_params, libra_error_t, (libra_shader_preset_t*, void*))                     \
+  X(libra_preset_free_runtime_params, libra_error_t, (void*))                                            \
+  X(libra_error_errno, int32_t, (libra_error_t))                                                         \
+  X(libra_error_print, int32_t, (libra_error_t))                                                         \
+  X(libra_error_free, int32_t, (libra_error_t*))                                                         \
+  X(libra_error_write, int32_t, (libra_error_t, char**))                                                 \
+  X(libra_error_free_string, int32_t, (char**))                                                          \
+  X(libra_gl_filter_chain_create, libra_error_t,                                                         \
+    (libra_shader_preset_t*, libra_gl_loader_t, const filter_chain_gl_opt_t*, libra_gl_filter_chain_t*)) \
+  X(libra_gl_filter_chain_frame, libra_error_t,                                                          \
+    (libra_gl_filter_chain_t*, size_t, libra_image_gl_t, libra_image_gl_t, const libra_viewport_t*,      \
+     const float*, const frame_gl_opt_t*))                                                               \
+  X(libra_gl_filter_chain_free, libra_error_t, (libra_gl_filter_chain_t*))                               \
+  X(libra_gl_filter_chain_get_param, libra_error_t, (libra_gl_filter_chain_t*, const char*, float*))     \
+  X(libra_gl_filter_chain_set_param, libra_error_t, (libra_gl_filter_chain_t*, const char*, float))      \
+  X(libra_gl_filter_chain_get_active_pass_count, libra_error_t, (libra_gl_filter_chain_t*, uint32_t*))   \
   X(libra_gl_filter_chain_set_active_pass_count, libra_error_t, (libra_gl_filter_chain_t*, uint32_t))
 
 struct LibrashaderBinding {

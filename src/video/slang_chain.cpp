@@ -46,12 +46,16 @@ bool compile_cached(const SlangShader& shader, SlangGlsl* out, std::string* erro
 
 std::string gl_log(GLuint object, bool program) {
   GLint length = 0;
-  if (program) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-  else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+  if (program)
+    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+  else
+    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
   if (length <= 1) return "unknown error";
   std::string log(size_t(length), '\0');
-  if (program) glGetProgramInfoLog(object, length, nullptr, log.data());
-  else glGetShaderInfoLog(object, length, nullptr, log.data());
+  if (program)
+    glGetProgramInfoLog(object, length, nullptr, log.data());
+  else
+    glGetShaderInfoLog(object, length, nullptr, log.data());
   log.resize(std::min(log.find('\n'), log.find('\0')));
   return log;
 }
@@ -156,10 +160,14 @@ Format format_for(const SlangPass& pass) {
 
 GLenum gl_wrap(SlangWrap wrap) {
   switch (wrap) {
-    case SlangWrap::kClampToEdge: return GL_CLAMP_TO_EDGE;
-    case SlangWrap::kRepeat: return GL_REPEAT;
-    case SlangWrap::kMirroredRepeat: return GL_MIRRORED_REPEAT;
-    default: return GL_CLAMP_TO_BORDER;
+    case SlangWrap::kClampToEdge:
+      return GL_CLAMP_TO_EDGE;
+    case SlangWrap::kRepeat:
+      return GL_REPEAT;
+    case SlangWrap::kMirroredRepeat:
+      return GL_MIRRORED_REPEAT;
+    default:
+      return GL_CLAMP_TO_BORDER;
   }
 }
 
@@ -179,7 +187,8 @@ void release_target(Target& target) {
 }
 
 void ensure_target(Target& target, int width, int height, const Format& format, bool mipmaps) {
-  if (target.texture != 0 && target.width == width && target.height == height && target.mipmaps == mipmaps) return;
+  if (target.texture != 0 && target.width == width && target.height == height && target.mipmaps == mipmaps)
+    return;
   if (target.texture == 0) glGenTextures(1, &target.texture);
   if (target.framebuffer == 0) glGenFramebuffers(1, &target.framebuffer);
   glBindTexture(GL_TEXTURE_2D, target.texture);
@@ -215,9 +224,11 @@ std::vector<uint32_t> read_texture_framebuffer(GLuint framebuffer, int width, in
 bool header_size(const std::vector<uint8_t>& bytes, int* width, int* height) {
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   auto be32 = [&](size_t at) {
-    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+           bytes[at + 3];
   };
-  if (bytes.size() >= 24 && std::memcmp(bytes.data(), kPng, 8) == 0 && std::memcmp(&bytes[12], "IHDR", 4) == 0) {
+  if (bytes.size() >= 24 && std::memcmp(bytes.data(), kPng, 8) == 0 &&
+      std::memcmp(&bytes[12], "IHDR", 4) == 0) {
     const uint32_t w = be32(16);
     const uint32_t h = be32(20);
     if (w > uint32_t(kSlangMaxTextureSide) || h > uint32_t(kSlangMaxTextureSide)) return false;
@@ -349,7 +360,8 @@ void set_size(GLint location, int width, int height) {
 int digits_suffix(const std::string& name, const std::string& prefix) {
   if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
   const std::string digits = name.substr(prefix.size());
-  if (digits.size() > 3 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (digits.size() > 3 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return -1;
   }
   return std::stoi(digits);
@@ -445,8 +457,12 @@ struct SlangChain::Gpu {
         b.height = t.height;
         break;
       }
-      case TextureKind::kPassOutput: output_of(ref.index, false); break;
-      case TextureKind::kFeedback: output_of(ref.index, true); break;
+      case TextureKind::kPassOutput:
+        output_of(ref.index, false);
+        break;
+      case TextureKind::kFeedback:
+        output_of(ref.index, true);
+        break;
       case TextureKind::kLut: {
         const Lut& lut = luts[size_t(ref.index)];
         b.texture = lut.texture;
@@ -457,7 +473,8 @@ struct SlangChain::Gpu {
         b.wrap = lut.config.wrap;
         break;
       }
-      case TextureKind::kNone: break;
+      case TextureKind::kNone:
+        break;
     }
     if (b.texture == 0) {
       b.texture = black;
@@ -546,7 +563,8 @@ bool SlangChain::create(const SlangPreset& preset, std::string* error) {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                        reinterpret_cast<void*>(4 * sizeof(float)));
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 
@@ -699,8 +717,8 @@ bool SlangChain::create(const SlangPreset& preset, std::string* error) {
   return true;
 }
 
-void SlangChain::frame(unsigned source, int width, int height, unsigned target_framebuffer, int target_height, int x,
-                       int y, int w, int h, uint64_t frame_count) {
+void SlangChain::frame(unsigned source, int width, int height, unsigned target_framebuffer, int target_height,
+                       int x, int y, int w, int h, uint64_t frame_count) {
   if (gpu_ == nullptr || source == 0 || width <= 0 || height <= 0) return;
   Gpu& gpu = *gpu_;
   w = std::max(w, 1);
@@ -745,30 +763,58 @@ void SlangChain::frame(unsigned source, int width, int height, unsigned target_f
     const uint64_t count = config.frame_count_mod > 0 ? frame_count % config.frame_count_mod : frame_count;
     for (const UniformBinding& u : pass.uniforms) {
       auto set_scalar = [&](double value) {
-        if (u.type == GL_UNSIGNED_INT) glUniform1ui(u.location, GLuint(value));
-        else if (u.type == GL_INT) glUniform1i(u.location, GLint(value));
-        else glUniform1f(u.location, float(value));
+        if (u.type == GL_UNSIGNED_INT)
+          glUniform1ui(u.location, GLuint(value));
+        else if (u.type == GL_INT)
+          glUniform1i(u.location, GLint(value));
+        else
+          glUniform1f(u.location, float(value));
       };
       switch (u.semantic) {
-        case Semantic::kMvp: glUniformMatrix4fv(u.location, 1, GL_FALSE, mvp); break;
-        case Semantic::kOutputSize: set_size(u.location, out_width, out_height); break;
-        case Semantic::kSourceSize: set_size(u.location, source_width, source_height); break;
-        case Semantic::kOriginalSize: set_size(u.location, width, height); break;
-        case Semantic::kFinalViewportSize: set_size(u.location, w, h); break;
+        case Semantic::kMvp:
+          glUniformMatrix4fv(u.location, 1, GL_FALSE, mvp);
+          break;
+        case Semantic::kOutputSize:
+          set_size(u.location, out_width, out_height);
+          break;
+        case Semantic::kSourceSize:
+          set_size(u.location, source_width, source_height);
+          break;
+        case Semantic::kOriginalSize:
+          set_size(u.location, width, height);
+          break;
+        case Semantic::kFinalViewportSize:
+          set_size(u.location, w, h);
+          break;
         case Semantic::kTextureSize: {
           const Bound b = gpu.bound(u.texture, int(i));
           set_size(u.location, b.width, b.height);
           break;
         }
-        case Semantic::kFrameCount: set_scalar(double(uint32_t(count))); break;
-        case Semantic::kFrameDirection: set_scalar(1); break;
-        case Semantic::kFrameTimeDelta: set_scalar(1000000.0 / kFramesPerSecond); break;
-        case Semantic::kOriginalFps: set_scalar(kFramesPerSecond); break;
-        case Semantic::kRotation: set_scalar(0); break;
+        case Semantic::kFrameCount:
+          set_scalar(double(uint32_t(count)));
+          break;
+        case Semantic::kFrameDirection:
+          set_scalar(1);
+          break;
+        case Semantic::kFrameTimeDelta:
+          set_scalar(1000000.0 / kFramesPerSecond);
+          break;
+        case Semantic::kOriginalFps:
+          set_scalar(kFramesPerSecond);
+          break;
+        case Semantic::kRotation:
+          set_scalar(0);
+          break;
         case Semantic::kTotalSubFrames:
-        case Semantic::kCurrentSubFrame: set_scalar(1); break;
-        case Semantic::kParameter: set_scalar(u.value); break;
-        case Semantic::kNone: break;
+        case Semantic::kCurrentSubFrame:
+          set_scalar(1);
+          break;
+        case Semantic::kParameter:
+          set_scalar(u.value);
+          break;
+        case Semantic::kNone:
+          break;
       }
     }
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

@@ -37,8 +37,8 @@ class SlangChain {
   // first) as the original picture and draws the result into `rect` (x, y
   // from the top-left, in pixels) of `target_framebuffer`, whose height is
   // `target_height`. Leaves framebuffer 0... the caller rebinds what it needs.
-  void frame(unsigned source, int width, int height, unsigned target_framebuffer, int target_height, int x, int y,
-             int w, int h, uint64_t frame_count);
+  void frame(unsigned source, int width, int height, unsigned target_framebuffer, int target_height, int x,
+             int y, int w, int h, uint64_t frame_count);
 
   // For tests: the passes' output sizes after the last frame, and one pass's
   // output read back as ARGB, top row first.

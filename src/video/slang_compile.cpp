@@ -42,7 +42,8 @@ bool to_spirv(const std::string& source, bool vertex, std::vector<uint32_t>* wor
   input.resource = glslang_default_resource();
 
   glslang_shader_t* shader = glslang_shader_create(&input);
-  bool ok = shader != nullptr && glslang_shader_preprocess(shader, &input) && glslang_shader_parse(shader, &input);
+  bool ok =
+      shader != nullptr && glslang_shader_preprocess(shader, &input) && glslang_shader_parse(shader, &input);
   if (!ok) {
     *error = first_message(shader != nullptr ? glslang_shader_get_info_log(shader) : nullptr);
     if (shader != nullptr) glslang_shader_delete(shader);
@@ -95,8 +96,8 @@ bool to_glsl(const std::vector<uint32_t>& words, bool vertex, std::string* glsl,
   spvc_resources resources = nullptr;
   const char* text = nullptr;
   if (spvc_context_parse_spirv(context, words.data(), words.size(), &ir) == SPVC_SUCCESS &&
-      spvc_context_create_compiler(context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &compiler) ==
-          SPVC_SUCCESS &&
+      spvc_context_create_compiler(context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
+                                   &compiler) == SPVC_SUCCESS &&
       spvc_compiler_create_compiler_options(compiler, &options) == SPVC_SUCCESS) {
     spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 330);
     spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
@@ -107,7 +108,8 @@ bool to_glsl(const std::vector<uint32_t>& words, bool vertex, std::string* glsl,
     if (spvc_compiler_create_shader_resources(compiler, &resources) == SPVC_SUCCESS) {
       rename_all(compiler, resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, "slang_ubo");
       rename_all(compiler, resources, SPVC_RESOURCE_TYPE_PUSH_CONSTANT, "slang_push");
-      rename_varyings(compiler, resources, vertex ? SPVC_RESOURCE_TYPE_STAGE_OUTPUT : SPVC_RESOURCE_TYPE_STAGE_INPUT);
+      rename_varyings(compiler, resources,
+                      vertex ? SPVC_RESOURCE_TYPE_STAGE_OUTPUT : SPVC_RESOURCE_TYPE_STAGE_INPUT);
       ok = spvc_compiler_compile(compiler, &text) == SPVC_SUCCESS && text != nullptr;
     }
   }
@@ -128,5 +130,6 @@ bool compile_slang_shader(const SlangShader& shader, SlangGlsl* out, std::string
   std::vector<uint32_t> fragment_words;
   return to_spirv(shader.vertex, true, &vertex_words, error) &&
          to_spirv(shader.fragment, false, &fragment_words, error) &&
-         to_glsl(vertex_words, true, &out->vertex, error) && to_glsl(fragment_words, false, &out->fragment, error);
+         to_glsl(vertex_words, true, &out->vertex, error) &&
+         to_glsl(fragment_words, false, &out->fragment, error);
 }

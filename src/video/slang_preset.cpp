@@ -107,8 +107,9 @@ std::string unquote(const std::string& value) {
   return trim(out);
 }
 
-bool read_keys(const fs::path& path, const fs::path& root, int depth, std::map<std::string, std::string>* keys,
-               std::map<std::string, fs::path>* key_base, std::string* error) {
+bool read_keys(const fs::path& path, const fs::path& root, int depth,
+               std::map<std::string, std::string>* keys, std::map<std::string, fs::path>* key_base,
+               std::string* error) {
   if (depth > kMaxReferenceDepth) {
     *error = "too many nested #reference lines in " + display_name(path);
     return false;
@@ -248,8 +249,10 @@ bool expand(const fs::path& path, int depth, SourceState& state, std::string* er
       std::getline(words, rest);
       rest = trim(rest);
       if (word == "stage") {
-        if (rest == "vertex") state.stage = 1;
-        else if (rest == "fragment") state.stage = 2;
+        if (rest == "vertex")
+          state.stage = 1;
+        else if (rest == "fragment")
+          state.stage = 2;
         else {
           *error = "unknown stage '" + rest + "' in " + display_name(file);
           return false;
@@ -294,7 +297,8 @@ SlangPass* pass_for(std::vector<SlangPass>& passes, const std::string& key, cons
 
 }  // namespace
 
-bool read_slang_preset_keys(const fs::path& path, const fs::path& root, std::map<std::string, std::string>* keys,
+bool read_slang_preset_keys(const fs::path& path, const fs::path& root,
+                            std::map<std::string, std::string>* keys,
                             std::map<std::string, fs::path>* key_base, std::string* error) {
   return read_keys(path, root.empty() ? path.parent_path() : root, 0, keys, key_base, error);
 }
@@ -350,16 +354,25 @@ bool load_slang_preset(const fs::path& path, const fs::path& root_in, SlangPrese
   for (const auto& [key, value] : keys) {
     SlangPass* pass = nullptr;
     float number = 0;
-    if ((pass = pass_for(out->passes, key, "scale_type_x"))) pass->scale_x = parse_scale(value);
-    else if ((pass = pass_for(out->passes, key, "scale_type_y"))) pass->scale_y = parse_scale(value);
-    else if ((pass = pass_for(out->passes, key, "filter_linear"))) pass->filter = parse_bool(value) ? 1 : 0;
-    else if ((pass = pass_for(out->passes, key, "wrap_mode"))) pass->wrap = parse_wrap(value);
-    else if ((pass = pass_for(out->passes, key, "mipmap_input"))) pass->mipmap_input = parse_bool(value);
-    else if ((pass = pass_for(out->passes, key, "float_framebuffer"))) pass->float_framebuffer = parse_bool(value);
-    else if ((pass = pass_for(out->passes, key, "srgb_framebuffer"))) pass->srgb_framebuffer = parse_bool(value);
-    else if ((pass = pass_for(out->passes, key, "alias"))) pass->alias = value;
+    if ((pass = pass_for(out->passes, key, "scale_type_x")))
+      pass->scale_x = parse_scale(value);
+    else if ((pass = pass_for(out->passes, key, "scale_type_y")))
+      pass->scale_y = parse_scale(value);
+    else if ((pass = pass_for(out->passes, key, "filter_linear")))
+      pass->filter = parse_bool(value) ? 1 : 0;
+    else if ((pass = pass_for(out->passes, key, "wrap_mode")))
+      pass->wrap = parse_wrap(value);
+    else if ((pass = pass_for(out->passes, key, "mipmap_input")))
+      pass->mipmap_input = parse_bool(value);
+    else if ((pass = pass_for(out->passes, key, "float_framebuffer")))
+      pass->float_framebuffer = parse_bool(value);
+    else if ((pass = pass_for(out->passes, key, "srgb_framebuffer")))
+      pass->srgb_framebuffer = parse_bool(value);
+    else if ((pass = pass_for(out->passes, key, "alias")))
+      pass->alias = value;
     else if ((pass = pass_for(out->passes, key, "frame_count_mod"))) {
-      if (parse_float(value, &number) && number >= 0 && number < 1e9f) pass->frame_count_mod = unsigned(number);
+      if (parse_float(value, &number) && number >= 0 && number < 1e9f)
+        pass->frame_count_mod = unsigned(number);
     }
   }
   // Both-axis keys first, then the per-axis ones replace them.

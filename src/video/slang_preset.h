@@ -31,10 +31,10 @@ struct SlangParameter {
 
 // One pass's shader after preprocessing.
 struct SlangShader {
-  std::string vertex;    // complete GLSL 450 texts, one per stage
+  std::string vertex;  // complete GLSL 450 texts, one per stage
   std::string fragment;
-  std::string name;      // #pragma name, empty when none
-  std::string format;    // #pragma format, empty when none
+  std::string name;    // #pragma name, empty when none
+  std::string format;  // #pragma format, empty when none
   std::vector<SlangParameter> parameters;
 };
 
@@ -75,12 +75,12 @@ struct SlangPreset {
 // (empty: the preset's own folder). False with a short reason in *error:
 // "file not found", "outside the preset's folder: <name>", or a parse or
 // include problem naming the file.
-bool load_slang_preset(const std::filesystem::path& path, const std::filesystem::path& root,
-                       SlangPreset* out, std::string* error);
+bool load_slang_preset(const std::filesystem::path& path, const std::filesystem::path& root, SlangPreset* out,
+                       std::string* error);
 
 // Splits one ".slang" file (includes expanded) into its stages. Exposed for tests.
-bool load_slang_shader(const std::filesystem::path& path, const std::filesystem::path& root,
-                       SlangShader* out, std::string* error);
+bool load_slang_shader(const std::filesystem::path& path, const std::filesystem::path& root, SlangShader* out,
+                       std::string* error);
 
 // The key/value lines of a preset file, after the comment, quote and
 // #reference rules; later keys replace earlier ones. Exposed for tests.

@@ -33,7 +33,9 @@ const char* SlangRunner::engine_name() { return librashader_binding().usable ? "
 
 bool SlangRunner::uses_library() const { return external_->binding != nullptr && external_->binding->usable; }
 
-bool SlangRunner::active() const { return external_->chain != nullptr || (chain_ != nullptr && chain_->ready()); }
+bool SlangRunner::active() const {
+  return external_->chain != nullptr || (chain_ != nullptr && chain_->ready());
+}
 
 void SlangRunner::release() {
   if (chain_) chain_->release();
@@ -44,7 +46,8 @@ void SlangRunner::release() {
   }
 }
 
-bool SlangRunner::create(const std::filesystem::path& path, const std::filesystem::path& root, std::string* error) {
+bool SlangRunner::create(const std::filesystem::path& path, const std::filesystem::path& root,
+                         std::string* error) {
   if (path.empty()) {
     release();
     return true;
@@ -80,16 +83,17 @@ bool SlangRunner::create(const std::filesystem::path& path, const std::filesyste
   return true;
 }
 
-void SlangRunner::frame(unsigned source, int width, int height, unsigned target_framebuffer, unsigned target_texture,
-                        int target_width, int target_height, int x, int y, int w, int h, uint64_t frame_count) {
+void SlangRunner::frame(unsigned source, int width, int height, unsigned target_framebuffer,
+                        unsigned target_texture, int target_width, int target_height, int x, int y, int w,
+                        int h, uint64_t frame_count) {
   if (external_->chain != nullptr) {
     if (source == 0 || width <= 0 || height <= 0) return;
     const libra_image_gl_t input{source, GL_RGBA8, uint32_t(width), uint32_t(height)};
     const libra_image_gl_t output{target_texture, GL_RGBA8, uint32_t(std::max(target_width, 1)),
                                   uint32_t(std::max(target_height, 1))};
     // GL counts rows from the bottom of the target.
-    const libra_viewport_t viewport{float(x), float(target_height - y - std::max(h, 1)), uint32_t(std::max(w, 1)),
-                                    uint32_t(std::max(h, 1))};
+    const libra_viewport_t viewport{float(x), float(target_height - y - std::max(h, 1)),
+                                    uint32_t(std::max(w, 1)), uint32_t(std::max(h, 1))};
     frame_gl_opt_t options{};
     options.version = 5;
     options.clear_history = false;
@@ -105,5 +109,6 @@ void SlangRunner::frame(unsigned source, int width, int height, unsigned target_
     glBindFramebuffer(GL_FRAMEBUFFER, target_framebuffer);
     return;
   }
-  if (chain_) chain_->frame(source, width, height, target_framebuffer, target_height, x, y, w, h, frame_count);
+  if (chain_)
+    chain_->frame(source, width, height, target_framebuffer, target_height, x, y, w, h, frame_count);
 }

@@ -21,19 +21,23 @@ TEST(SlangProgram, APresetChangesThePictureAndOffRestoresIt) {
   const std::string script =
       "5 tap enter\n"
       "30 shot base\n"
-      "31 set slang_preset=" + kLottes.string() + "\n"
+      "31 set slang_preset=" +
+      kLottes.string() +
+      "\n"
       "33 shot preset\n"
       "34 set slang_preset=\n"
       "36 shot off\n"
       "37 set slang_preset=shaders/missing.slangp\n"
       "39 shot missing\n"
       "40 quit\n";
-  const ScriptRun run = run_script(folder, script, {"--capture-size", "640x448", "--rom", kHelloWorld.string()});
+  const ScriptRun run =
+      run_script(folder, script, {"--capture-size", "640x448", "--rom", kHelloWorld.string()});
   ASSERT_EQ(run.exit_code, 0);
   if (const char* keep = std::getenv("QC_VIDEO_DUMP_DIR")) {
     for (const char* name : {"base", "preset", "off", "missing"}) {
       std::error_code ec;
-      fs::copy_file(run.out / (std::string(name) + ".png"), fs::path(keep) / ("slang_program_" + std::string(name) + ".png"),
+      fs::copy_file(run.out / (std::string(name) + ".png"),
+                    fs::path(keep) / ("slang_program_" + std::string(name) + ".png"),
                     fs::copy_options::overwrite_existing, ec);
     }
   }

@@ -38,9 +38,12 @@ class ShadersFolder : public ::testing::Test {
 std::vector<std::string> row_names(const MenuPage& page) {
   std::vector<std::string> names;
   for (const MenuItem& item : page.items) {
-    if (item.kind == MenuItemKind::Header) names.push_back("#" + item.label);
-    else if (item.kind == MenuItemKind::Info) names.push_back("(" + item.label + ")");
-    else names.push_back(item.label);
+    if (item.kind == MenuItemKind::Header)
+      names.push_back("#" + item.label);
+    else if (item.kind == MenuItemKind::Info)
+      names.push_back("(" + item.label + ")");
+    else
+      names.push_back(item.label);
   }
   return names;
 }
@@ -73,14 +76,15 @@ TEST_F(ShadersFolder, PresetsAreGroupedByFolderAndChosen) {
   hooks.choose = [&](const std::string& path) { chosen.push_back(path); };
   const MenuPage page = build_slang_page(hooks);
   EXPECT_EQ(page.title, "Slang Shader");
-  EXPECT_EQ(row_names(page),
-            (std::vector<std::string>{"Off (the built-in filter)", "(librashader.so not found)", "(Presets run by)",
-                                      "#shaders", "b", "c", "#crt", "a", "#crt/deep/x", "y"}));
+  EXPECT_EQ(row_names(page), (std::vector<std::string>{
+                                 "Off (the built-in filter)", "(librashader.so not found)",
+                                 "(Presets run by)", "#shaders", "b", "c", "#crt", "a", "#crt/deep/x", "y"}));
   EXPECT_EQ(page.items[1].value_string(), "it goes next to ArboletClassics");
   EXPECT_EQ(page.items[2].value_string(), "the built-in runner");
   EXPECT_EQ(page.items[7].value_string(), "Active");
   EXPECT_EQ(page.items[4].value_string(), "");
-  EXPECT_EQ(page.items[4].help, "Some presets were made for a 4:3 picture and can stretch or frame oddly in widescreen.");
+  EXPECT_EQ(page.items[4].help,
+            "Some presets were made for a 4:3 picture and can stretch or frame oddly in widescreen.");
   page.items[7].action();
   page.items[0].action();
   EXPECT_EQ(chosen, (std::vector<std::string>{"shaders/crt/a.slangp", ""}));
@@ -90,8 +94,8 @@ TEST_F(ShadersFolder, NothingFoundOrNoFolder) {
   SlangPageHooks hooks;
   hooks.library_found = true;
   const MenuPage page = build_slang_page(hooks);
-  EXPECT_EQ(row_names(page),
-            (std::vector<std::string>{"Off (the built-in filter)", "(Presets run by)", "(No presets found)"}));
+  EXPECT_EQ(row_names(page), (std::vector<std::string>{"Off (the built-in filter)", "(Presets run by)",
+                                                       "(No presets found)"}));
   EXPECT_EQ(page.items[1].value_string(), "librashader.so");
   EXPECT_EQ(page.items[2].value_string(), "put .slangp presets in 'shaders'");
   EXPECT_TRUE(find_slang_presets(program()).empty());

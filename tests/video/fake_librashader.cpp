@@ -55,7 +55,8 @@ EXPORT int32_t libra_error_free(libra_error_t* error) {
 }
 
 EXPORT libra_error_t libra_gl_filter_chain_create(libra_shader_preset_t* preset, libra_gl_loader_t gl,
-                                                  const filter_chain_gl_opt_t* options, libra_gl_filter_chain_t* out) {
+                                                  const filter_chain_gl_opt_t* options,
+                                                  libra_gl_filter_chain_t* out) {
   calls += "chain_create glsl " + std::to_string(options->glsl_version) + ";";
   *preset = nullptr;  // taken
   loader = gl;
@@ -64,12 +65,14 @@ EXPORT libra_error_t libra_gl_filter_chain_create(libra_shader_preset_t* preset,
 }
 
 #ifndef FAKE_NO_FRAME
-EXPORT libra_error_t libra_gl_filter_chain_frame(libra_gl_filter_chain_t*, size_t frame, libra_image_gl_t input,
-                                                 libra_image_gl_t, const libra_viewport_t* viewport, const float*,
+EXPORT libra_error_t libra_gl_filter_chain_frame(libra_gl_filter_chain_t*, size_t frame,
+                                                 libra_image_gl_t input, libra_image_gl_t,
+                                                 const libra_viewport_t* viewport, const float*,
                                                  const frame_gl_opt_t* options) {
-  calls += "frame " + std::to_string(frame) + " " + std::to_string(input.width) + "x" + std::to_string(input.height) +
-           " at " + std::to_string(int(viewport->x)) + "," + std::to_string(int(viewport->y)) + " " +
-           std::to_string(viewport->width) + "x" + std::to_string(viewport->height) + " fps " +
+  calls += "frame " + std::to_string(frame) + " " + std::to_string(input.width) + "x" +
+           std::to_string(input.height) + " at " + std::to_string(int(viewport->x)) + "," +
+           std::to_string(int(viewport->y)) + " " + std::to_string(viewport->width) + "x" +
+           std::to_string(viewport->height) + " fps " +
            std::to_string(int(options->frames_per_second * 100)) + ";";
   auto enable = reinterpret_cast<Toggle>(loader("glEnable"));
   auto disable = reinterpret_cast<Toggle>(loader("glDisable"));

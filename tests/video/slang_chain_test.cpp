@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -54,7 +54,8 @@ struct GlPicture {
   }
   void upload(const std::vector<uint32_t>& pixels) {
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   // Top row first, as a player sees it (GL keeps the bottom row first).
@@ -65,7 +66,8 @@ struct GlPicture {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     std::vector<uint32_t> flipped(pixels.size());
     for (int y = 0; y < height; ++y) {
-      std::copy_n(&pixels[size_t(height - 1 - y) * size_t(width)], width, &flipped[size_t(y) * size_t(width)]);
+      std::copy_n(&pixels[size_t(height - 1 - y) * size_t(width)], width,
+                  &flipped[size_t(y) * size_t(width)]);
     }
     return flipped;
   }
@@ -116,7 +118,8 @@ void main() {
 class TempFolder {
  public:
   TempFolder() {
-    path_ = fs::temp_directory_path() / ("slang_test_" + std::to_string(::getpid()) + "_" + std::to_string(next_++));
+    path_ = fs::temp_directory_path() /
+            ("slang_test_" + std::to_string(::getpid()) + "_" + std::to_string(next_++));
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -143,8 +146,8 @@ TEST(SlangPreset, SharedPresetsParseWithTheirKeys) {
   SlangPreset preset;
   std::string error;
 
-  ASSERT_TRUE(load_slang_preset(kShared / "interpolation/linear-gamma-presets/catmull-rom-fast.slangp", kShared,
-                                &preset, &error))
+  ASSERT_TRUE(load_slang_preset(kShared / "interpolation/linear-gamma-presets/catmull-rom-fast.slangp",
+                                kShared, &preset, &error))
       << error;
   ASSERT_EQ(preset.passes.size(), 2u);
   EXPECT_EQ(preset.passes[0].scale_x, SlangScale::kSource);
@@ -157,7 +160,8 @@ TEST(SlangPreset, SharedPresetsParseWithTheirKeys) {
   ASSERT_NE(gamma, preset.parameters.end());
   EXPECT_EQ(gamma->initial, 1.0f);
 
-  ASSERT_TRUE(load_slang_preset(kShared / "edge-smoothing/nis/nis.slangp", kShared, &preset, &error)) << error;
+  ASSERT_TRUE(load_slang_preset(kShared / "edge-smoothing/nis/nis.slangp", kShared, &preset, &error))
+      << error;
   ASSERT_EQ(preset.passes.size(), 3u);
   EXPECT_EQ(preset.passes[1].scale_x, SlangScale::kAbsolute);
   EXPECT_EQ(preset.passes[1].scale_factor_x, 6.0f);
@@ -165,7 +169,8 @@ TEST(SlangPreset, SharedPresetsParseWithTheirKeys) {
   EXPECT_EQ(preset.passes[0].alias, "NISLuma");  // the preset's alias beats #pragma name
   EXPECT_EQ(preset.passes[0].shader.format, "R16_SFLOAT");
 
-  ASSERT_TRUE(load_slang_preset(kShared / "crt/crt-effects/crt-black_crush-koko.slangp", kShared, &preset, &error))
+  ASSERT_TRUE(
+      load_slang_preset(kShared / "crt/crt-effects/crt-black_crush-koko.slangp", kShared, &preset, &error))
       << error;
   ASSERT_EQ(preset.passes.size(), 2u);
   EXPECT_TRUE(preset.passes[0].float_framebuffer);   // `"true""` with a stray quote
@@ -254,14 +259,15 @@ TEST_F(SlangChainTest, SharedPresetsRunWithTheirPassSizes) {
   struct Case {
     const char* preset;
     std::vector<std::pair<int, int>> sizes;  // per pass; empty: not checked
-    int width = kWidth;  // the source picture
+    int width = kWidth;                      // the source picture
     int height = kHeight;
   } cases[] = {
       {"pixel-art-scaling/sharp-shimmerless.slangp", {{kViewW, kViewH}}},
       {"crt/crt-lottes.slangp", {{kViewW, kViewH}}},
       {"interpolation/linear-gamma-presets/catmull-rom-fast.slangp", {{kWidth, kViewH}, {kViewW, kViewH}}},
       {"edge-smoothing/nis/nis.slangp", {{kWidth, kHeight}, {6, 128}, {kViewW, kViewH}}},
-      {"crt/newpixie-crt.slangp", {{kWidth, kHeight}, {kWidth, kHeight}, {kWidth, kHeight}, {kViewW, kViewH}}},
+      {"crt/newpixie-crt.slangp",
+       {{kWidth, kHeight}, {kWidth, kHeight}, {kWidth, kHeight}, {kViewW, kViewH}}},
       {"motionblur/response-time.slangp", {{kWidth, kHeight}}},
       {"crt/crt-guest-advanced-fastest.slangp", {}},
       // The signal simulation assumes a console-wide picture (320 pixels).
@@ -279,7 +285,8 @@ TEST_F(SlangChainTest, SharedPresetsRunWithTheirPassSizes) {
     GlPicture target(kViewW, kViewH, nullptr);
     for (int frame = 0; frame < 3; ++frame) {
       source.upload(moving_picture(c.width, c.height, frame));
-      chain.frame(source.texture, c.width, c.height, target.framebuffer, kViewH, 0, 0, kViewW, kViewH, uint64_t(frame));
+      chain.frame(source.texture, c.width, c.height, target.framebuffer, kViewH, 0, 0, kViewW, kViewH,
+                  uint64_t(frame));
     }
     expect_no_gl_error();
     if (!c.sizes.empty()) {
@@ -294,8 +301,8 @@ TEST_F(SlangChainTest, SharedPresetsRunWithTheirPassSizes) {
     const std::vector<uint32_t> out = target.read();
     std::string name = fs::path(c.preset).stem().string();
     dump_picture("slang_" + name, out, kViewW, kViewH);
-    const auto [lo, hi] = std::minmax_element(out.begin(), out.end(),
-                                              [](uint32_t a, uint32_t b) { return (a & 0xFFFFFF) < (b & 0xFFFFFF); });
+    const auto [lo, hi] = std::minmax_element(
+        out.begin(), out.end(), [](uint32_t a, uint32_t b) { return (a & 0xFFFFFF) < (b & 0xFFFFFF); });
     EXPECT_NE(*lo & 0xFFFFFF, *hi & 0xFFFFFF) << "a flat picture";
     chain.release();
   }
@@ -308,13 +315,16 @@ TEST_F(SlangChainTest, PassThroughIsExactAndParametersAndLutsApply) {
   write_file(temp.path() / "double.slangp",
              "shaders = 2\nshader0 = copy.slang\nfilter_linear0 = false\nscale_type0 = source\nscale0 = 2\n"
              "shader1 = copy.slang\nfilter_linear1 = false\n");
-  write_file(temp.path() / "gain.slangp", "shaders = 1\nshader0 = copy.slang\nfilter_linear0 = false\nGAIN = 0.5\n");
+  write_file(temp.path() / "gain.slangp",
+             "shaders = 1\nshader0 = copy.slang\nfilter_linear0 = false\nGAIN = 0.5\n");
   std::vector<uint32_t> lut(16);
-  for (size_t i = 0; i < lut.size(); ++i) lut[i] = 0xFF000000u | uint32_t(i * 16) << 16 | uint32_t(255 - i * 16);
+  for (size_t i = 0; i < lut.size(); ++i)
+    lut[i] = 0xFF000000u | uint32_t(i * 16) << 16 | uint32_t(255 - i * 16);
   ASSERT_TRUE(write_png((temp.path() / "lut.png").string(), lut.data(), 4, 4));
-  write_file(temp.path() / "lut.slangp",
-             "textures = Pattern\nPattern = lut.png\nshaders = 1\nshader0 = copy.slang\nfilter_linear0 = false\n"
-             "USE_LUT = 1\n");
+  write_file(
+      temp.path() / "lut.slangp",
+      "textures = Pattern\nPattern = lut.png\nshaders = 1\nshader0 = copy.slang\nfilter_linear0 = false\n"
+      "USE_LUT = 1\n");
 
   const int w = 16, h = 12;
   const std::vector<uint32_t> picture = moving_picture(w, h, 0);
@@ -335,7 +345,8 @@ TEST_F(SlangChainTest, PassThroughIsExactAndParametersAndLutsApply) {
   ASSERT_EQ(doubled.size(), picture.size() * 4);
   int wrong = 0;
   for (int y = 0; y < h * 2; ++y) {
-    for (int x = 0; x < w * 2; ++x) wrong += doubled[size_t(y * w * 2 + x)] != picture[size_t(y / 2 * w + x / 2)];
+    for (int x = 0; x < w * 2; ++x)
+      wrong += doubled[size_t(y * w * 2 + x)] != picture[size_t(y / 2 * w + x / 2)];
   }
   EXPECT_EQ(wrong, 0) << "pixels differing from a pixel-exact 2x enlargement";
 
@@ -353,7 +364,8 @@ TEST_F(SlangChainTest, PassThroughIsExactAndParametersAndLutsApply) {
 TEST_F(SlangChainTest, HistoryHoldsEarlierFramesWhenThePictureMoves) {
   SlangPreset preset;
   std::string error;
-  ASSERT_TRUE(load_slang_preset(kShared / "motionblur/response-time.slangp", kShared, &preset, &error)) << error;
+  ASSERT_TRUE(load_slang_preset(kShared / "motionblur/response-time.slangp", kShared, &preset, &error))
+      << error;
   SlangChain chain;
   ASSERT_TRUE(chain.create(preset, &error)) << error;
   const int w = 24, h = 16;
@@ -394,8 +406,9 @@ TEST_F(SlangChainTest, CompileErrorsAreReportedAndCompilesAreCached) {
 
   // A LUT whose header claims 5000 x 5000 is refused before any decoding,
   // and so is a file that is no picture at all.
-  const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0,
-                                  0x13, 0x88, 0, 0, 0x13, 0x88, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+  const unsigned char header[] = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1A, '\n', 0,    0, 0,
+                                  13,   'I',  'H', 'D', 'R',  0,    0,    0x13, 0x88, 0, 0,
+                                  0x13, 0x88, 8,   6,   0,    0,    0,    0,    0,    0, 0};
   const std::string big(reinterpret_cast<const char*>(header), sizeof(header));
   write_file(temp.path() / "big.png", big);
   write_file(temp.path() / "text.png", "not a picture");
@@ -420,7 +433,8 @@ TEST_F(SlangChainTest, CompileErrorsAreReportedAndCompilesAreCached) {
 TEST_F(SlangChainTest, RendererUsesThePresetOnlyForTheGameAtFullOpacity) {
   TempFolder temp;
   write_file(temp.path() / "copy.slang", kCopyShader);
-  write_file(temp.path() / "dark.slangp", "shaders = 1\nshader0 = copy.slang\nfilter_linear0 = false\nGAIN = 0.25\n");
+  write_file(temp.path() / "dark.slangp",
+             "shaders = 1\nshader0 = copy.slang\nfilter_linear0 = false\nGAIN = 0.25\n");
   write_file(temp.path() / "broken.slangp", "shaders = 1\nshader0 = none.slang\n");
   const int w = 32, h = 24;
   Renderer renderer;
@@ -438,13 +452,13 @@ TEST_F(SlangChainTest, RendererUsesThePresetOnlyForTheGameAtFullOpacity) {
   EXPECT_FALSE(renderer.set_slang_preset(temp.path() / "broken.slangp", {}, &error));
   EXPECT_EQ(renderer.slang_preset_path(), fs::path());
   ASSERT_TRUE(renderer.set_slang_preset(temp.path() / "dark.slangp", {}, &error)) << error;
-  EXPECT_NEAR(centre_of(0, 1.0f, 0.0f), 64, 1);   // through the preset
-  EXPECT_EQ(centre_of(1, 1.0f, 0.0f), 255);       // a launcher preview
-  EXPECT_EQ(centre_of(0, 0.5f, 0.0f), 128);       // fading: built-in filter over black
-  EXPECT_LT(centre_of(0, 1.0f, 0.5f), 255);       // dimmed: built-in filter
+  EXPECT_NEAR(centre_of(0, 1.0f, 0.0f), 64, 1);  // through the preset
+  EXPECT_EQ(centre_of(1, 1.0f, 0.0f), 255);      // a launcher preview
+  EXPECT_EQ(centre_of(0, 0.5f, 0.0f), 128);      // fading: built-in filter over black
+  EXPECT_LT(centre_of(0, 1.0f, 0.5f), 255);      // dimmed: built-in filter
   EXPECT_NE(centre_of(0, 1.0f, 0.5f), 64);
   EXPECT_FALSE(renderer.set_slang_preset(temp.path() / "broken.slangp", {}, &error));
-  EXPECT_NEAR(centre_of(0, 1.0f, 0.0f), 64, 1);   // the previous preset stays
+  EXPECT_NEAR(centre_of(0, 1.0f, 0.0f), 64, 1);  // the previous preset stays
   ASSERT_TRUE(renderer.recreate());
   EXPECT_TRUE(renderer.slang_active());
   EXPECT_NEAR(centre_of(0, 1.0f, 0.0f), 64, 1);

@@ -2,8 +2,8 @@
 // binding (absolute path, ABI check, stubs for what is missing) and that a
 // usable library runs the preset instead of the built-in runner.
 
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -104,9 +104,10 @@ TEST(LibrashaderBinding, AUsableLibraryRunsThePreset) {
   EXPECT_EQ(pixels[size_t(9 * w + 9)], 0xFF000000u);
   runner.release();
   EXPECT_FALSE(runner.active());
-  EXPECT_EQ(calls_of(binding),
-            "preset_create /presets/bad.slangp;error_free;preset_create /presets/crt.slangp;chain_create glsl 330;"
-            "frame 7 16x12 at 10,9 20x16 fps 5992;chain_free;");
+  EXPECT_EQ(
+      calls_of(binding),
+      "preset_create /presets/bad.slangp;error_free;preset_create /presets/crt.slangp;chain_create glsl 330;"
+      "frame 7 16x12 at 10,9 20x16 fps 5992;chain_free;");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDeleteFramebuffers(1, &framebuffer);
   glDeleteTextures(2, textures);
