@@ -114,6 +114,46 @@ BENCHMARK(DrawFrame)
     ->MeasureProcessCPUTime()  // the software renderer draws on worker threads
     ->UseRealTime();
 
+// A popular single-pass CRT preset (run by the built-in preset runner) next
+// to the built-in CRT filter, both at 1280 x 720.
+// args: 0 the built-in CRT filter, 1 the preset
+void SlangPresetFrame(benchmark::State& state) {
+  constexpr int kWidth = 1280;
+  constexpr int kHeight = 720;
+  const bool preset = state.range(0) == 1;
+  if (shared_window() == nullptr) return state.SkipWithError("no GL context");
+  auto session = running_session(kFilterCrt, kAspectSquare, false);
+  if (!session) return state.SkipWithError("ROM not found");
+  Renderer renderer;
+  if (!renderer.init(kWidth, kHeight)) return state.SkipWithError("renderer init failed");
+  const char* env = std::getenv("QC_SLANG");
+  const std::string folder = env ? env : QC_TESTDATA_DIR "/slang";
+  std::string error;
+  if (preset && !renderer.set_slang_preset(folder + "/crt/crt-lottes.slangp", folder, &error)) {
+    return state.SkipWithError(("preset: " + error).c_str());
+  }
+  // The software GL compiles its shaders on first use; that is not a frame's cost.
+  for (int i = 0; i < 2; ++i) {
+    renderer.begin_frame();
+    renderer.draw_session(0, *session, {0, 0, float(kWidth), float(kHeight)});
+    glFinish();
+  }
+  for (auto _ : state) {
+    renderer.begin_frame();
+    renderer.draw_session(0, *session, {0, 0, float(kWidth), float(kHeight)});
+    glFinish();
+  }
+  state.SetLabel(preset ? "crt-lottes preset 1280x720" : "built-in crt 1280x720");
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(SlangPresetFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 // One picture per filter and aspect at the default window size, to look at.
 void dump_pictures(const std::string& folder) {
   if (shared_window() == nullptr) return;

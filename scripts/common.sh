@@ -11,6 +11,7 @@ QC_PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libstb-dev
   libpng-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev
+  glslang-dev libspirv-cross-c-shared-dev
   ffmpeg
 )
 

@@ -235,6 +235,7 @@ void App::apply_settings() {
   // Launcher pictures and slang presets follow the settings here once they exist.
   if (session_) session_->apply_settings(settings_);
   if (music_player_open_ && jukebox_.session) jukebox_.session->apply_settings(settings_);
+  apply_slang_preset();
   for (int i = 0; i < GameSlots::kCount; ++i) {
     if (slots_[i].preview) slots_[i].preview->apply_settings(GameSlots::preview_settings(settings_));
   }

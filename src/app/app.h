@@ -51,6 +51,11 @@ class App final : public AutotestHost {
   // cannot be read or the machine refuses it.
   bool start_rom_file(const std::string& path);
   void apply_settings();
+  // Loads the `slang_preset` setting's preset into the renderer (nothing when
+  // it is already loaded); a preset that fails is named in a notice and the
+  // setting cleared. `slang_page` is the "Slang Shader" page.
+  void apply_slang_preset();
+  MenuPage slang_page();
   void set_fullscreen(bool on);
   void update_cursor();
 
@@ -253,6 +258,7 @@ class App final : public AutotestHost {
 
   // Autotest
   std::unique_ptr<AutotestRunner> autotest_;
+  fs::path slang_loaded_;  // the preset the renderer holds, empty for none
   int tick_counter_ = 0;
   platform::Size capture_size_;
   VideoCapture capture_;

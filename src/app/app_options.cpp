@@ -78,7 +78,7 @@ void App::open_options_menu(bool from_launcher) {
     rescan_soundtrack_packs();
     rows_context->soundtracks = soundtrack_choices();
   };
-  // Shader presets plug in here once they exist; until then their row says so.
+  context->slang_page = [this] { return slang_page(); };
 
   const OptionsRef shared = context;
   if (from_launcher) {

@@ -23,6 +23,7 @@
   X(BindFragDataLocation, BINDFRAGDATALOCATION)         \
   X(BindFramebuffer, BINDFRAMEBUFFER)                   \
   X(BindRenderbuffer, BINDRENDERBUFFER)                 \
+  X(BindSampler, BINDSAMPLER)                         \
   X(BindTexture, BINDTEXTURE)                           \
   X(BindVertexArray, BINDVERTEXARRAY)                   \
   X(BlendEquation, BLENDEQUATION)                       \
@@ -42,6 +43,7 @@
   X(DeleteFramebuffers, DELETEFRAMEBUFFERS)             \
   X(DeleteProgram, DELETEPROGRAM)                       \
   X(DeleteRenderbuffers, DELETERENDERBUFFERS)           \
+  X(DeleteSamplers, DELETESAMPLERS)                   \
   X(DeleteShader, DELETESHADER)                         \
   X(DeleteTextures, DELETETEXTURES)                     \
   X(DeleteVertexArrays, DELETEVERTEXARRAYS)             \
@@ -61,9 +63,11 @@
   X(GenBuffers, GENBUFFERS)                             \
   X(GenFramebuffers, GENFRAMEBUFFERS)                   \
   X(GenRenderbuffers, GENRENDERBUFFERS)                 \
+  X(GenSamplers, GENSAMPLERS)                         \
   X(GenTextures, GENTEXTURES)                           \
   X(GenVertexArrays, GENVERTEXARRAYS)                   \
   X(GenerateMipmap, GENERATEMIPMAP)                     \
+  X(GetActiveUniform, GETACTIVEUNIFORM)                 \
   X(GetAttribLocation, GETATTRIBLOCATION)               \
   X(GetError, GETERROR)                                 \
   X(GetFloatv, GETFLOATV)                               \
@@ -81,6 +85,8 @@
   X(ReadBuffer, READBUFFER)                             \
   X(ReadPixels, READPIXELS)                             \
   X(RenderbufferStorage, RENDERBUFFERSTORAGE)           \
+  X(SamplerParameterfv, SAMPLERPARAMETERFV)           \
+  X(SamplerParameteri, SAMPLERPARAMETERI)             \
   X(Scissor, SCISSOR)                                   \
   X(ShaderSource, SHADERSOURCE)                         \
   X(TexImage2D, TEXIMAGE2D)                             \
@@ -90,6 +96,7 @@
   X(Uniform1f, UNIFORM1F)                               \
   X(Uniform1fv, UNIFORM1FV)                             \
   X(Uniform1i, UNIFORM1I)                               \
+  X(Uniform1ui, UNIFORM1UI)                             \
   X(Uniform2f, UNIFORM2F)                               \
   X(Uniform2fv, UNIFORM2FV)                             \
   X(Uniform2i, UNIFORM2I)                               \
@@ -128,6 +135,7 @@ bool gl_functions_loaded();
 #define glBindFragDataLocation qc_glBindFragDataLocation
 #define glBindFramebuffer qc_glBindFramebuffer
 #define glBindRenderbuffer qc_glBindRenderbuffer
+#define glBindSampler qc_glBindSampler
 #define glBindTexture qc_glBindTexture
 #define glBindVertexArray qc_glBindVertexArray
 #define glBlendEquation qc_glBlendEquation
@@ -147,6 +155,7 @@ bool gl_functions_loaded();
 #define glDeleteFramebuffers qc_glDeleteFramebuffers
 #define glDeleteProgram qc_glDeleteProgram
 #define glDeleteRenderbuffers qc_glDeleteRenderbuffers
+#define glDeleteSamplers qc_glDeleteSamplers
 #define glDeleteShader qc_glDeleteShader
 #define glDeleteTextures qc_glDeleteTextures
 #define glDeleteVertexArrays qc_glDeleteVertexArrays
@@ -166,9 +175,11 @@ bool gl_functions_loaded();
 #define glGenBuffers qc_glGenBuffers
 #define glGenFramebuffers qc_glGenFramebuffers
 #define glGenRenderbuffers qc_glGenRenderbuffers
+#define glGenSamplers qc_glGenSamplers
 #define glGenTextures qc_glGenTextures
 #define glGenVertexArrays qc_glGenVertexArrays
 #define glGenerateMipmap qc_glGenerateMipmap
+#define glGetActiveUniform qc_glGetActiveUniform
 #define glGetAttribLocation qc_glGetAttribLocation
 #define glGetError qc_glGetError
 #define glGetFloatv qc_glGetFloatv
@@ -186,6 +197,8 @@ bool gl_functions_loaded();
 #define glReadBuffer qc_glReadBuffer
 #define glReadPixels qc_glReadPixels
 #define glRenderbufferStorage qc_glRenderbufferStorage
+#define glSamplerParameterfv qc_glSamplerParameterfv
+#define glSamplerParameteri qc_glSamplerParameteri
 #define glScissor qc_glScissor
 #define glShaderSource qc_glShaderSource
 #define glTexImage2D qc_glTexImage2D
@@ -195,6 +208,7 @@ bool gl_functions_loaded();
 #define glUniform1f qc_glUniform1f
 #define glUniform1fv qc_glUniform1fv
 #define glUniform1i qc_glUniform1i
+#define glUniform1ui qc_glUniform1ui
 #define glUniform2f qc_glUniform2f
 #define glUniform2fv qc_glUniform2fv
 #define glUniform2i qc_glUniform2i

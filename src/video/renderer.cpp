@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gl.h"
 #include "video/renderer_programs.h"
+#include "video/slang_runner.h"
 
 namespace {
 
@@ -54,8 +56,40 @@ bool Renderer::init(int width, int height) {
     release_gpu();
     return false;
   }
+  // The preset follows the renderer onto its new GL objects.
+  if (!slang_path_.empty()) {
+    std::string error;
+    slang_ = std::make_unique<SlangRunner>();
+    if (!slang_->create(slang_path_, slang_root_, &error)) slang_.reset();
+  }
   return true;
 }
+
+bool Renderer::set_slang_preset(const std::filesystem::path& path, const std::filesystem::path& root,
+                                std::string* error) {
+  if (path.empty()) {
+    if (slang_ && gpu_ != nullptr) slang_->release();
+    slang_.reset();
+    slang_path_.clear();
+    slang_root_.clear();
+    return true;
+  }
+  if (gpu_ == nullptr) {
+    *error = "no renderer device";
+    return false;
+  }
+  flush_overlays();
+  auto runner = std::make_unique<SlangRunner>();
+  if (!runner->create(path, root, error)) return false;
+  if (slang_) slang_->release();
+  slang_ = std::move(runner);
+  slang_path_ = path;
+  slang_root_ = root;
+  slang_frames_ = 0;
+  return true;
+}
+
+bool Renderer::slang_active() const { return slang_ != nullptr && slang_->active(); }
 
 bool Renderer::create_target() {
   if (gpu_->frame_texture == 0) glGenTextures(1, &gpu_->frame_texture);
@@ -87,6 +121,8 @@ bool Renderer::create_target() {
 
 void Renderer::release_gpu() {
   frame_open_ = false;
+  if (slang_ && gpu_ != nullptr && platform::gl_functions_loaded()) slang_->release();
+  slang_.reset();
   if (gpu_ != nullptr && platform::gl_functions_loaded()) {
     for (Slot& slot : slots_) {
       if (slot.texture != 0) glDeleteTextures(1, &slot.texture);
@@ -107,6 +143,8 @@ void Renderer::release_gpu() {
 
 void Renderer::shutdown() {
   release_gpu();
+  slang_path_.clear();
+  slang_root_.clear();
   for (Slot& slot : slots_) slot = Slot{};
 }
 
@@ -190,6 +228,18 @@ void Renderer::draw_game(int slot, RectF rect, int filter, float alpha, float di
   const Slot& s = slots_[slot];
   if (s.texture == 0 || filter < 0 || filter >= kFilterCount || !(alpha > 0)) return;
   flush_overlays();
+  if (slot == 0 && alpha >= 1.0f && dim <= 0.0f && slang_active()) {
+    const int x = int(std::lround(rect.x));
+    const int y = int(std::lround(rect.y));
+    const int w = int(std::lround(rect.x + rect.w)) - x;
+    const int h = int(std::lround(rect.y + rect.h)) - y;
+    slang_->frame(s.texture, s.texture_width, s.texture_height, gpu_->frame_buffer, gpu_->frame_texture, width_,
+                  height_, x, y, w, h, slang_frames_++);
+    glViewport(0, 0, width_, height_);
+    glEnable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    return;
+  }
   const GameConstants constants =
       game_constants(rect, s.texture_width, s.texture_height, width_, height_, alpha, dim);
   glBindFramebuffer(GL_FRAMEBUFFER, gpu_->frame_buffer);

@@ -6,13 +6,16 @@
 // with its functions loaded (platform::Window::create does both).
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "video/picture_layout.h"
 
 class Session;
+class SlangRunner;
 
 // A converted game picture as a session hands it over, with the presentation
 // options that decide its filter and destination rectangle.
@@ -92,6 +95,16 @@ class Renderer {
   // What the last upload of a slot kept (empty when none).
   const std::vector<uint32_t>& slot_pixels(int slot) const;
 
+  // A slang preset in place of the built-in filter for slot 0 at full
+  // opacity (never for previews or dimmed and fading pictures). An empty
+  // path releases it. False with the reason when the preset cannot be used;
+  // the previous one (or the built-in filter) stays then. Without GL objects
+  // it fails with "no renderer device". A re-created renderer loads the
+  // preset again by itself.
+  bool set_slang_preset(const std::filesystem::path& path, const std::filesystem::path& root, std::string* error);
+  const std::filesystem::path& slang_preset_path() const { return slang_path_; }
+  bool slang_active() const;
+
  private:
   struct Gpu;
   struct Slot {
@@ -116,4 +129,8 @@ class Renderer {
   bool frame_open_ = false;
   int64_t retry_at_ms_ = 0;
   std::function<void()> overlay_flush_;
+  std::unique_ptr<SlangRunner> slang_;
+  std::filesystem::path slang_path_;
+  std::filesystem::path slang_root_;
+  uint64_t slang_frames_ = 0;
 };
