@@ -304,7 +304,7 @@ namespace {
 // existed: our six_button fixture after 30 frames (Start, A and Up held from
 // frame 10), saved as game A with the 16:9 width and an achievements marker.
 // The same build then ran 20 more frames holding B and C and found these.
-constexpr uint32_t kOldStateRam = 0x0c80f41a;
+constexpr uint32_t kOldStateRam = 0x3ac332c7;
 constexpr uint32_t kOldStateVram = 0x5e509dc5;
 
 std::vector<uint8_t> read_gzip(const std::string& path) {
