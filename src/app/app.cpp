@@ -341,7 +341,8 @@ void App::resume_started_game() {
   std::string extra;
   switch (resume_session(*session_, data_folder(), &extra)) {
     case ResumeResult::kResumed:
-      take_achievements_marker(extra);
+      // A ROM started from a file earns nothing, so its marker says nothing.
+      if (!rom_module_) take_achievements_marker(extra);
       notify(kResumedNotice, 4.0);
       break;
     case ResumeResult::kRefused:

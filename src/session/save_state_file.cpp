@@ -138,10 +138,14 @@ bool Session::load_state(const std::vector<uint8_t>& state, std::string* extra) 
   if (!machine->load_state(bytes.data(), blob_size)) return false;
   if (ram.has_ram) {
     CartRam& cart = machine->cart_ram;
-    std::copy_n(state.begin() + std::ptrdiff_t(ram.ram_offset), ram.ram_size, cart.data.begin());
+    const auto saved = state.begin() + std::ptrdiff_t(ram.ram_offset);
+    // The battery RAM now holds what the state says, and the file follows
+    // when that differs (rewinding loads states many times a second).
+    if (!std::equal(saved, saved + std::ptrdiff_t(ram.ram_size), cart.data.begin())) {
+      std::copy_n(saved, ram.ram_size, cart.data.begin());
+      cart.dirty = true;
+    }
     cart.mapping = ram.mapping;
-    // The battery RAM now holds what the state says; the file follows.
-    cart.dirty = true;
     machine->remap_cart_ram();
   }
 

@@ -281,6 +281,9 @@ TEST(CartRamState, TravelsAfterTheTrailerOnlyForCartridgesWithRam) {
   EXPECT_EQ(later.session.machine->cart_ram.data, game.session.machine->cart_ram.data);
   EXPECT_EQ(later.session.machine->bus_read8(0x200001), 0x42) << "RAM mapped in as saved";
   EXPECT_TRUE(later.session.machine->cart_ram.dirty) << "the save file follows the loaded RAM";
+  later.session.machine->cart_ram.dirty = false;
+  ASSERT_TRUE(later.session.load_state(state));
+  EXPECT_FALSE(later.session.machine->cart_ram.dirty) << "the same RAM again: nothing to write";
   EXPECT_EQ(later.session.save_state(), state);
 
   // A state without the RAM section (made before the game had it) still
