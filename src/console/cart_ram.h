@@ -31,9 +31,8 @@ struct CartRam {
   uint8_t mapping = 0;  // the 0xA130F1 register (bits 0 and 1)
   bool dirty = false;   // written since the owner last stored it
 
-  // Sets the RAM up from a cartridge image's header (all 0xFF, as a new
-  // chip reads in emulators that agree on one value); false, with no RAM,
-  // when the header declares none or an impossible one.
+  // Sets the RAM up from a cartridge image's header, blank (all 0xFF);
+  // false, with no RAM, when the header declares none or an impossible one.
   bool configure(const std::vector<uint8_t>& rom);
   void remove() { *this = CartRam{}; }
   bool present() const { return !data.empty(); }

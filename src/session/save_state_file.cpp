@@ -124,7 +124,10 @@ bool Session::load_state(const std::vector<uint8_t>& state, std::string* extra) 
   // Cartridge RAM rides after the trailer; the rest is laid out as always.
   CartRamSection ram;
   if (!split_cart_ram_state(state, ram)) return false;
-  if (ram.has_ram && ram.ram_size != machine->cart_ram.data.size()) return false;
+  // A machine without cartridge RAM (its owner did not map it) takes the
+  // rest; RAM of another size means another cartridge.
+  if (ram.has_ram && machine->cart_ram.present() && ram.ram_size != machine->cart_ram.data.size())
+    return false;
   const std::vector<uint8_t> rest_copy =
       ram.has_ram ? std::vector<uint8_t>(state.begin(), state.begin() + std::ptrdiff_t(ram.rest_size))
                   : std::vector<uint8_t>();
@@ -136,7 +139,7 @@ bool Session::load_state(const std::vector<uint8_t>& state, std::string* extra) 
   if (!split_save_state(bytes, blob_size, trailer) || !parse_state_trailer(trailer, fields)) return false;
   if (fields.key != state_tag()) return false;
   if (!machine->load_state(bytes.data(), blob_size)) return false;
-  if (ram.has_ram) {
+  if (ram.has_ram && machine->cart_ram.present()) {
     CartRam& cart = machine->cart_ram;
     const auto saved = state.begin() + std::ptrdiff_t(ram.ram_offset);
     // The battery RAM now holds what the state says, and the file follows

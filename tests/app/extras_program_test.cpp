@@ -41,7 +41,7 @@ fs::path saved_file(const ProgramFolder& folder, const std::string& suffix) {
   return {};
 }
 
-constexpr int kPressTick = 30;
+constexpr int kPressTick = 60;
 constexpr int kLastShot = kPressTick + 4;
 
 // Frames from pressing a button (B, key X) to the first picture that shows

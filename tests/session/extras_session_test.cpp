@@ -291,6 +291,9 @@ TEST(CartRamState, TravelsAfterTheTrailerOnlyForCartridgesWithRam) {
   std::vector<uint8_t> without(state.begin(), state.begin() + std::ptrdiff_t(section.rest_size));
   EXPECT_TRUE(later.session.load_state(without));
   EXPECT_EQ(later.session.machine->cart_ram.data, game.session.machine->cart_ram.data);
+  Game unmapped(rom);
+  EXPECT_TRUE(unmapped.session.load_state(state)) << "a machine without the RAM takes the rest";
+  EXPECT_FALSE(unmapped.session.machine->cart_ram.present());
   Game small(read_fixture("cart_ram_word"));
   ASSERT_TRUE(small.session.machine->map_cart_ram());
   EXPECT_FALSE(small.session.load_state(state));
