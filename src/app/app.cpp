@@ -5,6 +5,8 @@
 
 #include "app/system_libraries.h"
 #include "platform/clock.h"
+#include "session/cart_ram_file.h"
+#include "session/resume_state.h"
 #include "settings/file_io.h"
 #include "settings/paths.h"
 #include "settings/rom_folders.h"
@@ -57,6 +59,8 @@ bool App::startup(const std::vector<std::string>& args, int* exit_code) {
   if (autotest_) {
     settings_.fullscreen = false;
     settings_.vsync = true;
+    // Scripted runs start from power-on unless the script asks for resuming.
+    settings_.resume = autotest_->sets_at_start("resume=1");
     capture_size_ = line.capture;
   }
 
@@ -143,6 +147,7 @@ void App::main_loop() {
 void App::shutdown() {
   if (!autotest_ && window_.window().is_open()) save_settings_now();
   capture_.stop_recording();
+  write_resume_state_now();
   close_jukebox();
   release_session();
   slots_.release_previews();
@@ -246,6 +251,8 @@ void App::release_session() {
   // States of a game that has gone cannot be rewound into the next one.
   rewind_.clear();
   rewind_.capture_counter = 0;
+  state_undo_.clear();
+  store_cart_ram(true);
   session_.reset();
   soundtrack_in_use_.clear();
   rom_module_.reset();
@@ -282,6 +289,7 @@ void App::start_game(int slot, int variant) {
   session->reset();
   session_ = std::move(session);
   achievements_.restart_tracking(settings_.achievements, session_->machine.get());
+  resume_started_game();
   current_game_ = slot;
   mode_ = 1;
   wait_for_release_ = true;
@@ -302,13 +310,58 @@ bool App::start_rom_file(const std::string& path) {
     session->reset();
     rom_module_ = std::move(module);
     session_ = std::move(session);
+    start_cart_ram();
     // An image outside the collection has nothing to earn: its runs are not counted.
     achievements_.restart_tracking(false, session_->machine.get());
+    resume_started_game();
     mode_ = 1;
     wait_for_release_ = true;
     return true;
   }
   return false;
+}
+
+void App::write_resume_state_now() {
+  if (!session_ || mode_ != 1 || !settings_.resume) return;
+  if (!write_resume_state(*session_, data_folder(), achievements_.state_marker())) {
+    std::fprintf(stderr, "resume: cannot write the automatic state of %s\n", session_->state_tag().c_str());
+  }
+}
+
+void App::start_cart_ram() {
+  if (!session_ || !session_->machine->map_cart_ram()) return;
+  cart_ram_stored_at_ = total_time_;
+  const fs::path path = cart_ram_path(data_folder(), session_->state_tag());
+  if (load_cart_ram_file(session_->machine->cart_ram, path) == CartRamFile::kWrongSize) {
+    notify("The game's save file had an unexpected size; the old file was kept as .srm.bak", 4.0);
+  }
+}
+
+void App::store_cart_ram(bool now) {
+  if (!session_ || !session_->machine->cart_ram.dirty) return;
+  if (!now && total_time_ - cart_ram_stored_at_ < 1.0) return;
+  cart_ram_stored_at_ = total_time_;
+  const fs::path path = cart_ram_path(data_folder(), session_->state_tag());
+  if (!store_cart_ram_file(session_->machine->cart_ram, path)) {
+    std::fprintf(stderr, "save RAM: cannot write %s\n", path_to_utf8(path).c_str());
+  }
+}
+
+void App::resume_started_game() {
+  if (!session_ || !settings_.resume || !resume_on_start_) return;
+  std::string extra;
+  switch (resume_session(*session_, data_folder(), &extra)) {
+    case ResumeResult::kResumed:
+      // A ROM started from a file earns nothing, so its marker says nothing.
+      if (!rom_module_) take_achievements_marker(extra);
+      notify(kResumedNotice, 4.0);
+      break;
+    case ResumeResult::kRefused:
+      notify(kResumeRefusedNotice, 4.0);
+      break;
+    case ResumeResult::kNone:
+      break;
+  }
 }
 
 // ---- Autotest ----

@@ -16,7 +16,9 @@
 #include "devices/audio.h"
 #include "devices/input.h"
 #include "session/rewind.h"
+#include "session/run_ahead.h"
 #include "session/session.h"
+#include "session/state_undo.h"
 #include "settings/settings.h"
 #include "tools/autotest_runner.h"
 #include "tools/video_capture.h"
@@ -64,6 +66,9 @@ class App final : public AutotestHost {
   void take_screenshot();
   void quick_save();
   void quick_load();
+  // Takes back the last quick load or quick save (pause menu).
+  void undo_quick_load();
+  void undo_quick_save();
   // The in-game menu over the running game; nothing without a session.
   void open_pause_menu();
   // The option pages and the credits: replacing the stack from the
@@ -139,6 +144,15 @@ class App final : public AutotestHost {
   // The pause menu's ways out and what closing it over a game means.
   void reset_running_game();
   void return_to_launcher();
+  // Resume where you quit: the automatic state written when the player
+  // leaves a running game, and taken up when that game starts again.
+  void write_resume_state_now();
+  void resume_started_game();
+  // Battery-backed cartridge RAM of a ROM started from a file: mapped and
+  // read from its save file at the start, written back when it changed (at
+  // most once a second while playing, and when the game ends).
+  void start_cart_ram();
+  void store_cart_ram(bool now);
   bool slot_file_readable(int slot) const;
   // Menus, notices, the rewind/fast-forward label and the fps line.
   void draw_menus_and_notices(double dt);
@@ -215,6 +229,11 @@ class App final : public AutotestHost {
   Launcher launcher_;
   LauncherPictures launcher_pictures_;
   int save_slot_ = 1;  // quick save and quick load, 1..5
+  // What the last quick load and quick save of the running game replaced.
+  StateUndo state_undo_;
+  // Off while Reset Game restarts the running game: that start is a fresh one.
+  bool resume_on_start_ = true;
+  double cart_ram_stored_at_ = 0.0;
   // The Level Select page's "Play As" route, kept between openings and across games.
   int32_t level_route_ = 0;
   bool wait_for_release_ = false;
@@ -237,6 +256,8 @@ class App final : public AutotestHost {
   bool rewinding_ = false;
   // Its accumulator is the rewind input's; its pop count feeds mark lines.
   RewindHistory rewind_;
+  // Shows the running game a frame or two ahead of the buttons (run_ahead setting).
+  RunAhead run_ahead_;
   double achievements_notice_cooldown_ = 0.0;
   std::vector<int16_t> audio_buffer_;
   AudioQueueStats audio_stats_;

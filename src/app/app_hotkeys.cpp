@@ -23,19 +23,35 @@ void App::take_screenshot() {
 void App::quick_save() {
   if (!session_) return;
   const SlotOutcome outcome =
-      save_to_slot(*session_, data_folder(), save_slot_, achievements_.state_marker());
+      state_undo_.save(*session_, data_folder(), save_slot_, achievements_.state_marker());
   notify(outcome.notice, kSlotNoticeSeconds);
 }
 
 void App::quick_load() {
   if (!session_) return;
-  const SlotOutcome outcome = load_from_slot(*session_, data_folder(), save_slot_);
+  const SlotOutcome outcome =
+      state_undo_.load(*session_, data_folder(), save_slot_, achievements_.state_marker());
   if (outcome.ok) {
     take_achievements_marker(outcome.extra);
     // The history leads up to a moment that no longer happened.
     rewind_.clear();
   }
   notify(outcome.notice, kSlotNoticeSeconds);
+}
+
+void App::undo_quick_load() {
+  if (!session_) return;
+  const SlotOutcome outcome = state_undo_.undo_load(*session_);
+  if (outcome.ok) {
+    take_achievements_marker(outcome.extra);
+    rewind_.clear();
+  }
+  notify(outcome.notice, kSlotNoticeSeconds);
+}
+
+void App::undo_quick_save() {
+  if (!session_) return;
+  notify(state_undo_.undo_save(*session_, data_folder()).notice, kSlotNoticeSeconds);
 }
 
 void App::rewind_step(double dt) {

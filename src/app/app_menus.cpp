@@ -47,6 +47,10 @@ void App::open_pause_menu() {
   hooks.save_state = [this](int) { quick_save(); };
   hooks.slot_readable = [this](int slot) { return slot_file_readable(slot); };
   hooks.load_state = [this](int) { quick_load(); };
+  hooks.can_undo_load = [this] { return session_ && state_undo_.can_undo_load(*session_); };
+  hooks.undo_load = [this] { undo_quick_load(); };
+  hooks.can_undo_save = [this] { return session_ && state_undo_.can_undo_save(*session_); };
+  hooks.undo_save = [this] { undo_quick_save(); };
   hooks.level_select = [this] {
     if (session_ && !settings_.achievements) menu_.push(level_page());
   };
@@ -76,15 +80,21 @@ void App::reset_running_game() {
   if (!session_) return;
   if (current_game_ >= 0 && wanted_soundtrack_name() != soundtrack_in_use()) {
     // A soundtrack chosen during play needs a freshly patched ROM.
+    resume_on_start_ = false;
     start_game(current_game_, slots_[current_game_].choice);
+    resume_on_start_ = true;
     return;
   }
   session_->reset();
   rewind_.clear();
+  state_undo_.clear();
   achievements_.restart_tracking(settings_.achievements, session_->machine.get());
 }
 
-void App::return_to_launcher() { release_session(); }
+void App::return_to_launcher() {
+  write_resume_state_now();
+  release_session();
+}
 
 uint32_t App::accent_colour() const {
   if (game_running() && session_->module) return session_->module->accent_color();

@@ -93,6 +93,7 @@ void App::tick(double dt) {
       } else {
         run_game_frames(decision.frames, trim);
       }
+      store_cart_ram(false);
     } else {
       // The game stands still while a page is open; closing the last page
       // must not hand the key that closed it to the game.
@@ -150,6 +151,12 @@ void App::run_game_frames(int frames, double trim) {
     }
     const bool mix = !fast_forward_ || fast_forward_mix_counter_++ % kFastForwardSpeed == 0;
     if (mix) session_->mix_audio(audio_buffer_, trim);
+  }
+  // Only the tick's last frame is shown, so only it is run ahead. Fast
+  // forward needs no help with latency, and in-between pictures are made
+  // from the history of real frames, which a restore starts afresh.
+  if (frames > 0 && settings_.run_ahead > 0 && !fast_forward_ && hfr_factor_ == 1 && !capture_.recording()) {
+    run_ahead_.run(*session_, pad1, pad2, settings_.run_ahead);
   }
 }
 

@@ -94,8 +94,15 @@ bool MegaDrive::load_rom(const uint8_t* data, size_t size) {
   rom.assign(padded, 0xFF);
   std::memcpy(rom.data(), data, size);
   rom_pristine = rom;
+  cart_ram.remove();
   rebuild_page_tables();
   return true;
+}
+
+bool MegaDrive::map_cart_ram() {
+  const bool present = cart_ram.configure(rom_pristine);
+  rebuild_page_tables();
+  return present;
 }
 
 void MegaDrive::rebuild_page_tables() {
@@ -106,6 +113,12 @@ void MegaDrive::rebuild_page_tables() {
   if (!rom.empty()) {
     for (int page = 0x00; page < 0x40; ++page) {
       cpu.read_pages[page] = rom.data() + ((size_t(page) << 16) % rom.size());
+    }
+  }
+  // Pages the cartridge RAM shows through are read through the bus.
+  if (cart_ram.visible()) {
+    for (uint32_t page = (cart_ram.start & ~1u) >> 16; page <= (cart_ram.end >> 16) && page < 0x40; ++page) {
+      cpu.read_pages[page] = nullptr;
     }
   }
   for (int page = 0xE0; page < 0x100; ++page) {
@@ -131,6 +144,12 @@ void MegaDrive::reset() {
   z80_bus_request = 0;
   z80_reset = 1;
   std::memset(io_data, 0x7F, sizeof io_data);
+  std::memset(pad_th_count, 0, sizeof pad_th_count);
+  std::memset(pad_th_timeout, 0, sizeof pad_th_timeout);
+  if (cart_ram.present()) {
+    cart_ram.reset_mapping();
+    rebuild_page_tables();
+  }
   cpu.reset_cpu();
 }
 
@@ -251,6 +270,15 @@ void MegaDrive::run_frame() {
   vdp.dma_busy_until = std::max<int64_t>(0, vdp.dma_busy_until - length);
   ++frame_count;
   vdp.odd_frame ^= 1;
+  // The six-button pads' time-outs count in this frame's lines; a count
+  // whose time ran out has lapsed, and a three-button pad keeps none.
+  for (int port = 0; port < 2; ++port) {
+    pad_th_timeout[port] -= frame_lines();
+    if (!six_button[port] || pad_th_timeout[port] <= 0) {
+      pad_th_count[port] = 0;
+      pad_th_timeout[port] = 0;
+    }
+  }
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "console/cart_ram.h"
 #include "console/m68k/m68k.h"
 #include "console/rom_patch.h"
 #include "console/sound/psg.h"
@@ -80,6 +81,14 @@ class MegaDrive {
   uint8_t z80_ram[0x2000] = {};
   std::vector<uint8_t> rom;
   std::vector<uint8_t> rom_pristine;
+  // Battery-backed cartridge RAM; none unless the owner maps it after
+  // loading the ROM (the collection's own games have none).
+  CartRam cart_ram;
+  // Sets the cartridge RAM up as the loaded image's header declares it;
+  // false when it declares none.
+  bool map_cart_ram();
+  // Follows a change of the RAM's mapping register.
+  void remap_cart_ram() { rebuild_page_tables(); }
 
   uint8_t pal = 0;
   uint8_t overseas = 1;
@@ -92,7 +101,22 @@ class MegaDrive {
   uint16_t z80_bank = 0;
 
   // ---- Controllers and I/O ----
+  // Active-high buttons: Up, Down, Left, Right, B, C, A, Start in bits 0-7;
+  // a six-button pad adds X, Y, Z and Mode in bits 8-11.
+  static constexpr uint16_t kPadX = 0x100;
+  static constexpr uint16_t kPadY = 0x200;
+  static constexpr uint16_t kPadZ = 0x400;
+  static constexpr uint16_t kPadMode = 0x800;
+  // A six-button pad counts rising edges of TH and forgets them when TH
+  // rests for about 1.5 ms: 24 lines.
+  static constexpr int32_t kSixButtonTimeoutLines = 24;
   uint16_t pads[2] = {};
+  // Set by the owner (not part of the state): which ports hold a six-button pad.
+  uint8_t six_button[2] = {};
+  // The six-button pads' TH edge counts (0..3) and the line, in this frame's
+  // numbering, at which each count lapses (0: none pending).
+  uint8_t pad_th_count[2] = {};
+  int32_t pad_th_timeout[2] = {};
   uint8_t io_data[3] = {0x7F, 0x7F, 0x7F};
   uint8_t io_control[3] = {};
 
@@ -127,8 +151,10 @@ class MegaDrive {
   void bus_write8(uint32_t address, uint8_t value);
   void bus_write16(uint32_t address, uint16_t value);
 
-  uint8_t io_read(unsigned reg) const;
-  uint8_t pad_read(int port) const;
+  uint8_t io_read(unsigned reg);
+  uint8_t pad_read(int port);
+  // A write to port n's data or control register: counts TH edges.
+  void pad_write(int port, uint8_t data, uint8_t control);
 
  private:
   void wire_chips();

@@ -13,21 +13,52 @@ bool is_psg_port(uint32_t low15) {
 
 }  // namespace
 
-uint8_t MegaDrive::pad_read(int port) const {
+uint8_t MegaDrive::pad_read(int port) {
   const uint8_t control = io_control[port];
   const uint8_t data = io_data[port];
-  const uint8_t p = uint8_t(~pads[port]);
+  const uint16_t held = pads[port];
+  const uint8_t p = uint8_t(~held);
+  int count = 0;
+  if (six_button[port]) {
+    if (pad_th_count[port] && current_line >= pad_th_timeout[port]) pad_th_count[port] = 0;
+    count = pad_th_count[port];
+  }
   uint8_t pin;
   if ((control & 0x40) && !(data & 0x40)) {
-    // TH driven low: Up, Down, A, Start; bits 2 and 3 read 0.
-    pin = uint8_t((p & 0x03) | ((p >> 2) & 0x30));
+    if (count == 2) {
+      // Third TH low of a six-button pad: Start, A and four zero bits, which
+      // is how games tell it from a three-button pad.
+      pin = uint8_t((p >> 2) & 0x30);
+    } else if (count == 3) {
+      pin = uint8_t(((p >> 2) & 0x30) | 0x0F);
+    } else {
+      // TH driven low: Up, Down, A, Start; bits 2 and 3 read 0.
+      pin = uint8_t((p & 0x03) | ((p >> 2) & 0x30));
+    }
+  } else if (count == 3) {
+    // Fourth TH high: C, B, Mode, X, Y, Z.
+    const uint8_t extra = uint8_t(~held >> 8);
+    pin = uint8_t((p & 0x30) | ((extra >> 2) & 0x01) | (extra & 0x02) | ((extra << 2) & 0x04) |
+                  ((extra >> 0) & 0x08) | 0x40);
   } else {
     pin = uint8_t(p | 0x40);
   }
   return uint8_t((((control & data) | (pin & ~control)) & 0x7F) | (data & 0x80));
 }
 
-uint8_t MegaDrive::io_read(unsigned reg) const {
+void MegaDrive::pad_write(int port, uint8_t data, uint8_t control) {
+  // TH reads high when the console does not drive it (pulled up).
+  auto th = [](uint8_t d, uint8_t c) { return (c & 0x40) ? (d & 0x40) != 0 : true; };
+  const bool was_high = th(io_data[port], io_control[port]);
+  io_data[port] = data;
+  io_control[port] = control;
+  if (!six_button[port] || was_high || !th(data, control)) return;
+  if (pad_th_count[port] && current_line >= pad_th_timeout[port]) pad_th_count[port] = 0;
+  pad_th_count[port] = uint8_t((pad_th_count[port] + 1) & 3);
+  pad_th_timeout[port] = current_line + kSixButtonTimeoutLines;
+}
+
+uint8_t MegaDrive::io_read(unsigned reg) {
   switch (reg & 0x1F) {
     case 0x01: return uint8_t((overseas ? 0x80 : 0) | (pal ? 0x60 : 0x20));
     case 0x03: return pad_read(0);
@@ -56,6 +87,7 @@ void MegaDrive::write_z80_reset_line(uint8_t value) {
 uint8_t MegaDrive::bus_read8(uint32_t address) {
   address &= 0xFFFFFF;
   if (address < 0x400000) {
+    if (cart_ram.covers(address)) return cart_ram.read8(address);
     return rom.empty() ? 0xFF : rom[address & (rom.size() - 1)];
   }
   if (address >= 0xE00000) return ram[address & 0xFFFF];
@@ -85,6 +117,7 @@ uint8_t MegaDrive::bus_read8(uint32_t address) {
 uint16_t MegaDrive::bus_read16(uint32_t address) {
   address &= 0xFFFFFE;
   if (address < 0x400000) {
+    if (cart_ram.covers(address)) return uint16_t(cart_ram.read8(address) << 8 | cart_ram.read8(address | 1));
     if (rom.empty()) return 0xFFFF;
     const size_t offset = address & (rom.size() - 1);
     return uint16_t(rom[offset] << 8 | rom[offset + 1]);
@@ -129,6 +162,10 @@ void MegaDrive::bus_write8(uint32_t address, uint8_t value) {
     return;
   }
   if (address < 0x400000) {
+    if (cart_ram.covers(address)) {
+      cart_ram.write8(address, value);
+      return;
+    }
     if (rom_write_hook) rom_write_hook(*this, address, value, 1);
     return;
   }
@@ -151,11 +188,11 @@ void MegaDrive::bus_write8(uint32_t address, uint8_t value) {
   }
   if (address >= 0xA10000 && address <= 0xA1001F) {
     switch (address & 0x1F) {
-      case 0x03: io_data[0] = value; break;
-      case 0x05: io_data[1] = value; break;
+      case 0x03: pad_write(0, value, io_control[0]); break;
+      case 0x05: pad_write(1, value, io_control[1]); break;
       case 0x07: io_data[2] = value; break;
-      case 0x09: io_control[0] = value; break;
-      case 0x0B: io_control[1] = value; break;
+      case 0x09: pad_write(0, io_data[0], value); break;
+      case 0x0B: pad_write(1, io_data[1], value); break;
       case 0x0D: io_control[2] = value; break;
       default: break;
     }
@@ -167,6 +204,14 @@ void MegaDrive::bus_write8(uint32_t address, uint8_t value) {
   }
   if (address == 0xA11200) {
     write_z80_reset_line(value);
+    return;
+  }
+  if (address == 0xA130F1) {
+    // Only cartridges whose RAM hides ROM carry the register.
+    if (cart_ram.present() && cart_ram.banked) {
+      cart_ram.mapping = value & (CartRam::kMapBit | CartRam::kProtectBit);
+      remap_cart_ram();
+    }
     return;
   }
   if (in_vdp_window(address)) {
@@ -189,6 +234,11 @@ void MegaDrive::bus_write16(uint32_t address, uint16_t value) {
     return;
   }
   if (address < 0x400000) {
+    if (cart_ram.covers(address)) {
+      cart_ram.write8(address, uint8_t(value >> 8));
+      cart_ram.write8(address | 1, uint8_t(value));
+      return;
+    }
     if (rom_write_hook) rom_write_hook(*this, address, value, 2);
     return;
   }
@@ -207,6 +257,10 @@ void MegaDrive::bus_write16(uint32_t address, uint16_t value) {
   }
   if (address == 0xA11200) {
     write_z80_reset_line(uint8_t(value >> 8));
+    return;
+  }
+  if (address == 0xA130F0) {
+    bus_write8(0xA130F1, uint8_t(value));
     return;
   }
   if (in_vdp_window(address)) {

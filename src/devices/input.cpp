@@ -42,6 +42,9 @@ void Input::apply_settings(const Settings& settings) {
   bindings_.other_controllers = settings.other_controllers;
   bindings_.hotkey_keys = settings.hotkey_keys;
   bindings_.hotkey_pads = settings.hotkey_pads;
+  bindings_.pad_type = settings.pad_type;
+  bindings_.extra_keys = settings.extra_keys;
+  bindings_.extra_pads = settings.extra_pads;
 }
 
 void Input::key_event(int vk, bool is_down) { keyboard_.key_event(vk, is_down); }
@@ -89,12 +92,19 @@ uint16_t Input::word_before_cancel(int player) const {
   for (int b = 0; b < kButtons; ++b) {
     if (keyboard_.down(bindings_.keys[size_t(player)][size_t(b)])) word |= kBindingWordBits[size_t(b)];
   }
+  const bool six = bindings_.pad_type[size_t(player)] == 1;
+  for (int b = 0; six && b < kExtraButtons; ++b) {
+    if (keyboard_.down(bindings_.extra_keys[size_t(player)][size_t(b)])) word |= kExtraWordBits[size_t(b)];
+  }
   if (autotest_) return word;
   const int slot = pad_slot(player);
   if (slot < 0 || !devices_[size_t(slot)].present) return word;
   const uint32_t buttons = devices_[size_t(slot)].buttons;
   for (int b = 0; b < kButtons; ++b) {
     if (bindings_.pads[size_t(player)][size_t(b)] & buttons) word |= kBindingWordBits[size_t(b)];
+  }
+  for (int b = 0; six && b < kExtraButtons; ++b) {
+    if (bindings_.extra_pads[size_t(player)][size_t(b)] & buttons) word |= kExtraWordBits[size_t(b)];
   }
   if (bindings_.stick_as_dpad) {
     if (buttons & kPadBitStickUp) word |= kWordUp;
@@ -122,6 +132,13 @@ int Input::hotkey_key(int hotkey) const {
       if (game_key == key) return 0;
     }
   }
+  // A six-button pad's extra buttons are game keys too.
+  for (int player = 0; player < kPlayers; ++player) {
+    if (bindings_.pad_type[size_t(player)] != 1) continue;
+    for (int extra_key : bindings_.extra_keys[size_t(player)]) {
+      if (extra_key == key) return 0;
+    }
+  }
   return key;
 }
 
@@ -130,6 +147,12 @@ uint32_t Input::hotkey_mask(int hotkey) const {
   for (const auto& pads : bindings_.pads) {
     for (uint32_t game_mask : pads) {
       if (game_mask & mask) return 0;
+    }
+  }
+  for (int player = 0; player < kPlayers; ++player) {
+    if (bindings_.pad_type[size_t(player)] != 1) continue;
+    for (uint32_t extra_mask : bindings_.extra_pads[size_t(player)]) {
+      if (extra_mask & mask) return 0;
     }
   }
   return mask;

@@ -49,7 +49,13 @@ enum : uint16_t {
   kWordC = 0x20,
   kWordA = 0x40,
   kWordStart = 0x80,
+  // A six-button pad's X, Y, Z and Mode.
+  kWordX = 0x100,
+  kWordY = 0x200,
+  kWordZ = 0x400,
+  kWordMode = 0x800,
 };
+inline constexpr std::array<uint16_t, kExtraButtons> kExtraWordBits = {kWordX, kWordY, kWordZ, kWordMode};
 // The word bit of each binding, in binding order (Up, Down, Left, Right, A, B, C, Start).
 inline constexpr std::array<uint16_t, kButtons> kBindingWordBits = {
     kWordUp, kWordDown, kWordLeft, kWordRight, kWordA, kWordB, kWordC, kWordStart};
@@ -77,6 +83,11 @@ struct InputBindings {
   bool other_controllers = true;
   std::array<int, kHotkeys> hotkey_keys = kDefaultHotkeyKeys;
   std::array<uint32_t, kHotkeys> hotkey_pads = kDefaultHotkeyPads;
+  // Six-button pads: which players have one, and their X, Y, Z, Mode bindings.
+  std::array<int, kPlayers> pad_type = {0, 0};
+  std::array<std::array<int, kExtraButtons>, kPlayers> extra_keys = kDefaultExtraKeys;
+  std::array<std::array<uint32_t, kExtraButtons>, kPlayers> extra_pads = {kDefaultExtraPads,
+                                                                          kDefaultExtraPads};
 };
 
 class Input {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "games/game_module.h"
+#include "session/cart_ram_file.h"
 #include "session/session.h"
 #include "settings/file_io.h"
 #include "soundtrack/player.h"
@@ -114,11 +115,23 @@ std::vector<uint8_t> Session::save_state(const std::string& extra) const {
   const std::string trailer = build_state_trailer(state_tag(), applied.wide, applied.flags, extra, playback);
   bytes.insert(bytes.end(), trailer.begin(), trailer.end());
   bytes.push_back(uint8_t(trailer.size()));
+  append_cart_ram_state(machine->cart_ram, bytes);
   return bytes;
 }
 
-bool Session::load_state(const std::vector<uint8_t>& bytes, std::string* extra) {
+bool Session::load_state(const std::vector<uint8_t>& state, std::string* extra) {
   if (!loaded_ || !module) return false;
+  // Cartridge RAM rides after the trailer; the rest is laid out as always.
+  CartRamSection ram;
+  if (!split_cart_ram_state(state, ram)) return false;
+  // A machine without cartridge RAM (its owner did not map it) takes the
+  // rest; RAM of another size means another cartridge.
+  if (ram.has_ram && machine->cart_ram.present() && ram.ram_size != machine->cart_ram.data.size())
+    return false;
+  const std::vector<uint8_t> rest_copy =
+      ram.has_ram ? std::vector<uint8_t>(state.begin(), state.begin() + std::ptrdiff_t(ram.rest_size))
+                  : std::vector<uint8_t>();
+  const std::vector<uint8_t>& bytes = ram.has_ram ? rest_copy : state;
   size_t blob_size = 0;
   std::string trailer;
   StateTrailer fields;
@@ -126,6 +139,18 @@ bool Session::load_state(const std::vector<uint8_t>& bytes, std::string* extra) 
   if (!split_save_state(bytes, blob_size, trailer) || !parse_state_trailer(trailer, fields)) return false;
   if (fields.key != state_tag()) return false;
   if (!machine->load_state(bytes.data(), blob_size)) return false;
+  if (ram.has_ram && machine->cart_ram.present()) {
+    CartRam& cart = machine->cart_ram;
+    const auto saved = state.begin() + std::ptrdiff_t(ram.ram_offset);
+    // The battery RAM now holds what the state says, and the file follows
+    // when that differs (rewinding loads states many times a second).
+    if (!std::equal(saved, saved + std::ptrdiff_t(ram.ram_size), cart.data.begin())) {
+      std::copy_n(saved, ram.ram_size, cart.data.begin());
+      cart.dirty = true;
+    }
+    cart.mapping = ram.mapping;
+    machine->remap_cart_ram();
+  }
 
   GameConfig saved;
   saved.wide = std::clamp(fields.wide, 0, std::min(std::max(0, module->max_wide()), Vdp::kMaxWide));

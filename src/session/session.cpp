@@ -111,6 +111,10 @@ void Session::configure_machine(const Settings& s) {
   machine->vdp.sprite_limit = s.no_sprite_limit ? 0 : 1;
   machine->set_cpu_speed(std::clamp(s.cpu_speed, kMinCpuSpeed, kMaxCpuSpeed));
   machine->ym.ladder_effect = s.ladder_effect ? 1 : 0;
+  // The collection's games read three buttons and keep three-button pads;
+  // a ROM played as it is may have a six-button pad on either port.
+  const bool any_rom = module && module->id() == "rom";
+  for (int port = 0; port < 2; ++port) machine->six_button[port] = any_rom && s.pad_type[port] == 1 ? 1 : 0;
 
   const float volume = float(std::clamp(s.volume, 0, 100)) / 100.0f;
   soundtrack_gain = float(std::clamp(s.soundtrack_volume, 0, 100)) * volume / 100.0f;

@@ -14,6 +14,9 @@ constexpr int kHotkeys = 6;  // fast_forward, rewind, menu, quick_save, quick_lo
 // Names used after "key_" and "pad_" in the file, in binding order.
 inline constexpr std::array<const char*, kButtons> kButtonNames = {"up", "down", "left", "right",
                                                                    "a",  "b",    "c",    "start"};
+// The six-button pad's extra buttons, after "key_" and "pad_" in the file.
+constexpr int kExtraButtons = 4;  // x, y, z, mode
+inline constexpr std::array<const char*, kExtraButtons> kExtraButtonNames = {"x", "y", "z", "mode"};
 inline constexpr std::array<const char*, kHotkeys> kHotkeyNames = {
     "fast_forward", "rewind", "menu", "quick_save", "quick_load", "screenshot"};
 
@@ -29,6 +32,14 @@ inline constexpr std::array<uint32_t, kButtons> kDefaultPads = {0x1, 0x2, 0x4, 0
 // Tab, R, Esc, F5, F9, F12; RT, LT and Back on the pad.
 inline constexpr std::array<int, kHotkeys> kDefaultHotkeyKeys = {9, 82, 27, 116, 120, 123};
 inline constexpr std::array<uint32_t, kHotkeys> kDefaultHotkeyPads = {0x800, 0x400, 0x1000, 0, 0, 0};
+// X Y Z on the row above Z X C (A S D) and Mode on Q for player 1; 7 8 9
+// and 0 for player 2. On pads the top row of a six-button layout: LB, Y,
+// RB (Mode left free: Back opens the menu).
+inline constexpr std::array<std::array<int, kExtraButtons>, kPlayers> kDefaultExtraKeys = {{
+    {65, 83, 68, 81},
+    {55, 56, 57, 48},
+}};
+inline constexpr std::array<uint32_t, kExtraButtons> kDefaultExtraPads = {0x100, 0x80, 0x200, 0};
 // Key codes index 256-entry keyboard tables.
 inline constexpr int kMaxKeyCode = 255;
 
@@ -54,6 +65,7 @@ struct Settings {
   int cpu_speed = 100;  // 100..400
   bool plw_spawn_fix = false;
   std::string slang_preset;
+  int run_ahead = 0;  // 0..2 frames
   // [audio]
   int volume = 80;                                       // 0..100
   int music_volume = 100;                                // 0..100, kept in the file only
@@ -71,10 +83,18 @@ struct Settings {
   bool other_controllers = true;
   std::array<int, kHotkeys> hotkey_keys = kDefaultHotkeyKeys;
   std::array<uint32_t, kHotkeys> hotkey_pads = kDefaultHotkeyPads;
+  // Per player: 0 three-button pad, 1 six-button pad (never for the three
+  // games, which read three buttons), and the extra buttons' bindings.
+  std::array<int, kPlayers> pad_type = {0, 0};
+  std::array<std::array<int, kExtraButtons>, kPlayers> extra_keys = kDefaultExtraKeys;
+  std::array<std::array<uint32_t, kExtraButtons>, kPlayers> extra_pads = {kDefaultExtraPads,
+                                                                          kDefaultExtraPads};
   // [general]
   bool fast_forward = true;
   bool rewind = true;
   bool achievements = true;
+  // Leaving a game writes an automatic state that its next start continues from.
+  bool resume = true;
   std::map<std::string, std::map<std::string, bool>> cheats;  // game id -> option -> on
   std::string last_game;
   // [launcher]

@@ -95,11 +95,17 @@ void write_player(IniWriter& out, const Settings& s, int player) {
   for (int b = 0; b < kButtons; ++b) out.number(std::string("key_") + kButtonNames[b], s.keys[player][b]);
   for (int b = 0; b < kButtons; ++b) out.mask(std::string("pad_") + kButtonNames[b], s.pads[player][b]);
   out.number("pad_index", s.pad_index[player]);
-  if (player != 0) return;
-  write_fields(out, s, "input1");
-  for (int h = 0; h < kHotkeys; ++h) {
-    out.number(std::string("key_") + kHotkeyNames[h], s.hotkey_keys[h]);
-    out.mask(std::string("pad_") + kHotkeyNames[h], s.hotkey_pads[h]);
+  if (player == 0) {
+    write_fields(out, s, "input1");
+    for (int h = 0; h < kHotkeys; ++h) {
+      out.number(std::string("key_") + kHotkeyNames[h], s.hotkey_keys[h]);
+      out.mask(std::string("pad_") + kHotkeyNames[h], s.hotkey_pads[h]);
+    }
+  }
+  out.number("pad_type", s.pad_type[player]);
+  for (int b = 0; b < kExtraButtons; ++b) {
+    out.number(std::string("key_") + kExtraButtonNames[b], s.extra_keys[player][b]);
+    out.mask(std::string("pad_") + kExtraButtonNames[b], s.extra_pads[player][b]);
   }
 }
 

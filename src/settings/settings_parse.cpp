@@ -103,6 +103,21 @@ bool apply_binding(Settings& s, int player, std::string_view key, std::string_vi
     s.pad_index[player] = std::clamp(leading_int(value), kPadIndexMin, kPadIndexMax);
     return true;
   }
+  if (key == "pad_type") {
+    s.pad_type[player] = std::clamp(leading_int(value), 0, 1);
+    return true;
+  }
+  for (int b = 0; b < kExtraButtons; ++b) {
+    if (key.size() < 4 || key.substr(4) != kExtraButtonNames[b]) continue;
+    if (starts_with(key, "key_")) {
+      s.extra_keys[player][b] = key_code(value, kDefaultExtraKeys[player][b]);
+      return true;
+    }
+    if (starts_with(key, "pad_")) {
+      s.extra_pads[player][b] = leading_mask(value);
+      return true;
+    }
+  }
   return false;
 }
 

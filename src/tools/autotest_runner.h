@@ -56,6 +56,15 @@ class AutotestRunner {
   bool finished() const { return next_ >= events_.size(); }
 
   bool realtime() const { return realtime_; }
+  // Whether the script gives exactly this `set` argument at tick 0: options
+  // that matter before the first tick (resuming the game given on the
+  // command line) are taken from it at start-up.
+  bool sets_at_start(const std::string& argument) const {
+    for (const ScriptEvent& event : events_) {
+      if (event.tick == 0 && event.type == kScriptSet && event.argument == argument) return true;
+    }
+    return false;
+  }
   const fs::path& output_folder() const { return output_folder_; }
   // The name a "shot" asked for, taken by the end of the tick.
   std::optional<std::string> take_pending_shot();

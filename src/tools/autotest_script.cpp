@@ -172,6 +172,13 @@ ScriptSetResult apply_script_set(const std::string& argument, Settings& settings
     settings.high_frame_rate = value != 0;
   } else if (key == "slang_preset") {
     settings.slang_preset = text;
+  } else if (key == "run_ahead") {
+    settings.run_ahead = std::clamp(value, 0, 2);
+  } else if (key == "resume") {
+    settings.resume = value != 0;
+  } else if (key == "pad_type1" || key == "pad_type2") {
+    // 1 or 6 asks for a six-button pad, 0 or 3 for the three-button one.
+    settings.pad_type[key.back() == '1' ? 0 : 1] = value == 1 || value == 6 ? 1 : 0;
   } else if (key == "refresh") {
     result.refresh_changed = true;
     result.refresh_hz = value;

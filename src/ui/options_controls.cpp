@@ -75,6 +75,41 @@ std::string controls_title(const OptionsContext& context, int player) {
   return two_players_apply(context) ? "Controls - Player 1" : "Controls";
 }
 
+constexpr const char* kExtraLabels[kExtraButtons] = {"X", "Y", "Z", "Mode"};
+
+// The pad type and the six-button pad's extra buttons, keys then pad buttons.
+// A key or button given here is simply taken (it is not swapped): these
+// rows only count for ROMs started from a file with a six-button pad.
+void add_six_button_rows(std::vector<MenuItem>& rows, const OptionsRef& context, int player) {
+  Settings* settings = context->settings;
+  rows.push_back(MenuItem::make_header("Six-Button Pad"));
+  rows.push_back(MenuItem::make_choice(
+      "Pad Type", {"3-button", "6-button"}, [settings, player] { return settings->pad_type[size_t(player)]; },
+      [context, settings, player](int32_t value) {
+        if (value < 0 || value > 1) return;
+        settings->pad_type[size_t(player)] = value;
+        if (context->apply_settings) context->apply_settings();
+      },
+      "Six-button pads add X, Y, Z and Mode for games started from a ROM file that read them. The "
+      "collection's three games always use three buttons."));
+  for (int button = 0; button < kExtraButtons; ++button) {
+    rows.push_back(key_row(
+        std::string(kExtraLabels[button]) + " (key)", "Press Enter, then the new key. Esc cancels.",
+        [settings, player, button] { return settings->extra_keys[size_t(player)][size_t(button)]; },
+        [settings, player, button](int key) { settings->extra_keys[size_t(player)][size_t(button)] = key; },
+        context));
+  }
+  for (int button = 0; button < kExtraButtons; ++button) {
+    rows.push_back(pad_row(
+        std::string(kExtraLabels[button]) + " (pad)",
+        [settings, player, button] { return settings->extra_pads[size_t(player)][size_t(button)]; },
+        [settings, player, button](uint32_t mask) {
+          settings->extra_pads[size_t(player)][size_t(button)] = mask;
+        },
+        context));
+  }
+}
+
 }  // namespace
 
 MenuPage build_controls_page(const OptionsRef& context, int player) {
@@ -155,8 +190,11 @@ MenuPage build_controls_page(const OptionsRef& context, int player) {
       },
       "Controllers that aren't Xbox-style (DirectInput: e.g. a Switch Pro or PlayStation pad without Steam). "
       "Switch off if one sends presses you didn't make."));
+  add_six_button_rows(rows, context, player);
   rows.push_back(MenuItem::make_action("Reset to Defaults", [context, settings, player] {
     reset_controls(*settings, player);
+    settings->extra_keys[size_t(player)] = kDefaultExtraKeys[size_t(player)];
+    settings->extra_pads[size_t(player)] = kDefaultExtraPads;
     input_follows(*context);
     if (context->menu) context->menu->notify(kControlsResetNotice, kControlsResetSeconds);
   }));

@@ -136,6 +136,10 @@ MenuPage build_options_menu(const OptionsRef& context) {
       context, "Rewind", &Settings::rewind, kHotkeyRewind,
       "Hold the rewind key or button to step back up to a minute (they can be changed under Controls).",
       true));
+  rows.push_back(MenuItem::make_toggle(
+      "Resume Where You Left Off", [context] { return context->settings->resume; },
+      [context](bool on) { context->settings->resume = on; },
+      "Leaving a game keeps its place; the next start continues from there (Reset Game starts over)."));
 
   rows.push_back(MenuItem::make_header("Achievements"));
   rows.push_back(achievements_row(context));

@@ -194,6 +194,10 @@ MenuPage build_video_page(const OptionsRef& context) {
   rows.push_back(applied_toggle(context, "Remove Sprite Flicker", &Settings::no_sprite_limit,
                                 "Lifts the hardware limit on sprites per line."));
   rows.push_back(plain_toggle(context, "Show FPS", &Settings::show_fps, ""));
+  rows.push_back(int_choice(context, "Run-Ahead", {"Off", "1 frame", "2 frames"}, &Settings::run_ahead, false,
+                            "Removes input lag: shows the game as it will be a frame or two after your "
+                            "buttons. Costs processor time; off while fast-forwarding and with High Frame "
+                            "Rate."));
   page.on_close = [context] { write_settings_unless_autotest(*context); };
   return page;
 }

@@ -93,6 +93,23 @@ MenuPage build_pause_menu(Menu& menu, const PauseGameInfo& game, const PauseMenu
           owner->notify("Slot " + std::to_string(slot) + " is empty", kEmptySlotNoticeSeconds);
         }
       }));
+  auto add_undo = [&](const char* label, const std::function<bool()>& can, const std::function<void()>& undo,
+                      const char* help) {
+    if (!can || !undo) return;
+    rows.push_back(MenuItem::make_action(
+        label,
+        [owner, can, undo] {
+          if (!can()) return;
+          undo();
+          owner->close();
+        },
+        help));
+    rows.back().enabled = can;
+  };
+  add_undo("Undo Load State", hooks.can_undo_load, hooks.undo_load,
+           "Go back to the moment before the last Load State.");
+  add_undo("Undo Save State", hooks.can_undo_save, hooks.undo_save,
+           "Put back the save that the last Save State replaced.");
 
   rows.push_back(MenuItem::make_header("Game"));
   if (game.has_levels) {

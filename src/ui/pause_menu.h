@@ -32,6 +32,12 @@ struct PauseMenuHooks {
   // Whether the slot's file can be opened for reading.
   std::function<bool(int)> slot_readable;
   std::function<void(int)> load_state;
+  // Undo of the last quick load and quick save: whether there is one to
+  // undo, and doing it. The rows exist when the App gives both hooks.
+  std::function<bool()> can_undo_load;
+  std::function<void()> undo_load;
+  std::function<bool()> can_undo_save;
+  std::function<void()> undo_save;
   // Pages that open from here; a hook left empty makes its row do nothing.
   std::function<void()> level_select;
   std::function<void()> cheats;

@@ -286,3 +286,38 @@ TEST(UiInputTest, MouseOnlyInTheLauncher) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControllerWord, SixButtonExtrasOnlyForASixButtonPad) {
+  struct Case {
+    int player;
+    int vk;
+    uint16_t word;
+  };
+  const Case cases[] = {
+      {0, 'A', kWordX}, {0, 'S', kWordY}, {0, 'D', kWordZ}, {0, 'Q', kWordMode},
+      {1, '7', kWordX}, {1, '8', kWordY}, {1, '9', kWordZ}, {1, '0', kWordMode},
+  };
+  for (const Case& c : cases) {
+    InputRig rig;
+    rig.press_key(c.vk);
+    EXPECT_EQ(rig.input.controller_word(c.player), 0) << c.vk << ": three-button pad";
+    rig.settings.pad_type[size_t(c.player)] = 1;
+    rig.apply();
+    EXPECT_EQ(rig.input.controller_word(c.player), c.word) << c.vk;
+    EXPECT_EQ(rig.input.controller_word(1 - c.player), 0) << c.vk;
+  }
+  // A hotkey on an extra button's key is a game key once the pad has six buttons.
+  InputRig rig;
+  rig.settings.hotkey_keys[3] = 'S';  // quick save
+  rig.apply();
+  rig.press_key('S');
+  rig.tick();
+  EXPECT_TRUE(rig.input.hotkey_pressed(3));
+  rig.settings.pad_type[0] = 1;
+  rig.apply();
+  EXPECT_FALSE(rig.input.hotkey_pressed(3));
+}
+
+}  // namespace

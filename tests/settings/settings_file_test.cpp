@@ -16,6 +16,7 @@ const char kDefaultFile[] =
     "\n[video]\nfullscreen=1\nmonitor=\nwindow_scale=3\nvsync=1\nfilter=1\nwidescreen=2\naspect=0\n"
     "integer_scale=0\ncolor=0\nbrightness=0\nsaturation=0\ngamma=0\nno_sprite_limit=1\nhud_anchor=1\n"
     "show_fps=0\nblack_frames=0\ncpu_speed=100\nplw_spawn_fix=0\nhigh_frame_rate=0\nslang_preset=\n"
+    "run_ahead=0\n"
     "\n[audio]\nvolume=80\nmusic_volume=100\nfilter=1\nladder_effect=1\nsoundtrack_volume=70\n"
     "\n[input1]\nkey_up=38\nkey_down=40\nkey_left=37\nkey_right=39\nkey_a=90\nkey_b=88\nkey_c=67\nkey_start="
     "13\n"
@@ -24,11 +25,15 @@ const char kDefaultFile[] =
     "key_fast_forward=9\npad_fast_forward=0x800\nkey_rewind=82\npad_rewind=0x400\nkey_menu=27\n"
     "pad_menu=0x1000\nkey_quick_save=116\npad_quick_save=0x0\nkey_quick_load=120\npad_quick_load=0x0\n"
     "key_screenshot=123\npad_screenshot=0x0\n"
+    "pad_type=0\nkey_x=65\npad_x=0x100\nkey_y=83\npad_y=0x80\nkey_z=68\npad_z=0x200\nkey_mode=81\npad_mode="
+    "0x0\n"
     "\n[input2]\nkey_up=73\nkey_down=75\nkey_left=74\nkey_right=76\nkey_a=85\nkey_b=79\nkey_c=80\nkey_start="
     "8\n"
     "pad_up=0x1\npad_down=0x2\npad_left=0x4\npad_right=0x8\npad_a=0x40\npad_b=0x10\npad_c=0x20\n"
     "pad_start=0x2000\npad_index=-1\n"
-    "\n[general]\nlast_game=\nfast_forward=1\nrewind=1\nachievements=1\n"
+    "pad_type=0\nkey_x=55\npad_x=0x100\nkey_y=56\npad_y=0x80\nkey_z=57\npad_z=0x200\nkey_mode=48\npad_mode="
+    "0x0\n"
+    "\n[general]\nlast_game=\nfast_forward=1\nrewind=1\nachievements=1\nresume=1\n"
     "\n[launcher]\nmenu_style=0\ncovers=0\nbackground=0\ncover_fill=0\n"
     "\n[updates]\ncheck=1\nchecked_on=\nlatest=\n";
 
@@ -99,6 +104,14 @@ TEST(SettingsFile, OutOfRangeAndGarbageValues) {
     std::function<bool(const Settings&)> holds;
   } cases[] = {
       {"[video]\nwindow_scale=0", [](auto& s) { return s.window_scale == 1; }},
+      {"[video]\nrun_ahead=7", [](auto& s) { return s.run_ahead == 2; }},
+      {"[video]\nrun_ahead=-1", [](auto& s) { return s.run_ahead == 0; }},
+      {"[general]\nresume=0", [](auto& s) { return !s.resume; }},
+      {"[input2]\npad_type=5\nkey_z=300\npad_mode=0x10",
+       [](auto& s) {
+         return s.pad_type[1] == 1 && s.pad_type[0] == 0 && s.extra_keys[1][2] == 57 &&
+                s.extra_pads[1][3] == 0x10u;
+       }},
       {"[video]\nwindow_scale=12", [](auto& s) { return s.window_scale == 8; }},
       {"[video]\ncpu_speed=50", [](auto& s) { return s.cpu_speed == 100; }},
       {"[video]\ncpu_speed=99999999999999", [](auto& s) { return s.cpu_speed == 400; }},

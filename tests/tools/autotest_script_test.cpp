@@ -121,6 +121,17 @@ TEST(AutotestScript, SetChangesOneOptionWithinItsRange) {
   EXPECT_TRUE(settings.high_frame_rate);
   apply_script_set("slang_preset=crt/a=b.slangp", settings);
   EXPECT_EQ(settings.slang_preset, "crt/a=b.slangp");
+  apply_script_set("run_ahead=3", settings);
+  EXPECT_EQ(settings.run_ahead, 2);
+  apply_script_set("run_ahead=1", settings);
+  EXPECT_EQ(settings.run_ahead, 1);
+  apply_script_set("resume=0", settings);
+  EXPECT_FALSE(settings.resume);
+  apply_script_set("pad_type2=6", settings);
+  EXPECT_EQ(settings.pad_type[1], 1);
+  EXPECT_EQ(settings.pad_type[0], 0);
+  apply_script_set("pad_type2=3", settings);
+  EXPECT_EQ(settings.pad_type[1], 0);
 
   const ScriptSetResult refresh = apply_script_set("refresh=120", settings);
   EXPECT_TRUE(refresh.refresh_changed);

@@ -42,10 +42,11 @@ TEST(ControlsPage, RowsOfEachPlayer) {
   for (const MenuItem& row : two.items) {
     if (row.kind == MenuItem::Kind::KeyBind) ++(row.pad_row ? two_pads : two_keys);
   }
-  EXPECT_EQ(one_keys, 14);
-  EXPECT_EQ(one_pads, 14);
-  EXPECT_EQ(two_keys, 8);
-  EXPECT_EQ(two_pads, 8);
+  // Eight buttons (and player 1's six hotkeys), then X, Y, Z and Mode.
+  EXPECT_EQ(one_keys, 18);
+  EXPECT_EQ(one_pads, 18);
+  EXPECT_EQ(two_keys, 12);
+  EXPECT_EQ(two_pads, 12);
   EXPECT_EQ(row_index(two, "Menu"), -1);
   const MenuItem& device = two.items[size_t(row_index(two, "Device"))];
   ASSERT_EQ(device.choices.size(), 9u);
@@ -76,6 +77,29 @@ TEST(ControlsPage, DeviceChoiceNamesTheSlots) {
   press_on(probe.menu, "Device", "R");
   press_on(probe.menu, "Device", "R");
   EXPECT_EQ(probe.settings.pad_index[0], -1) << "wraps to Auto";
+}
+
+TEST(ControlsPage, SixButtonPadTypeAndExtraButtons) {
+  OptionsProbe probe;
+  probe.menu.open(build_controls_page(probe.context(), 1));
+  MenuPage& page = *probe.menu.top();
+  page.selected = row_index(page, "Pad Type");
+  ASSERT_GE(page.selected, 0);
+  EXPECT_EQ(shown_value(page.items[size_t(page.selected)]), "3-button");
+  probe.menu.update(ui_input("R"));
+  EXPECT_EQ(probe.settings.pad_type[1], 1);
+  EXPECT_EQ(probe.settings.pad_type[0], 0);
+  EXPECT_GT(probe.applies, 0);
+  capture(probe.menu, "Mode (key)", 0, key_press(kKeyQ));
+  EXPECT_EQ(probe.settings.extra_keys[1][3], kKeyQ);
+  capture(probe.menu, "X (pad)", 0, pad_press(kPadBitY | kPadBitLB));
+  EXPECT_EQ(probe.settings.extra_pads[1][0], kPadBitY);
+  // Reset brings the extra buttons back and keeps the pad type.
+  page.selected = row_index(page, "Reset to Defaults");
+  probe.menu.update(ui_input("C"));
+  EXPECT_EQ(probe.settings.extra_keys[1], kDefaultExtraKeys[1]);
+  EXPECT_EQ(probe.settings.extra_pads[1], kDefaultExtraPads);
+  EXPECT_EQ(probe.settings.pad_type[1], 1);
 }
 
 TEST(ControlsPage, KeyCaptureBindsAndSwapsAcrossPlayers) {

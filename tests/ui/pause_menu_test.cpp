@@ -273,3 +273,45 @@ TEST(PauseMenu, BackOnThePageResumes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PauseMenu, UndoRowsOfferOnlyWhatCanBeUndone) {
+  auto app = std::make_shared<FakeApp>();
+  bool load_undoable = false, save_undoable = false;
+  PauseMenuHooks hooks = hooks_for(app);
+  hooks.can_undo_load = [&load_undoable] { return load_undoable; };
+  hooks.undo_load = [app] { app->log.push_back("undo load"); };
+  hooks.can_undo_save = [&save_undoable] { return save_undoable; };
+  hooks.undo_save = [app] { app->log.push_back("undo save"); };
+  Menu menu;
+  menu.open(build_pause_menu(menu, full_game(), hooks));
+  MenuPage& page = *menu.top();
+  const std::vector<std::string> rows = labels(page);
+  ASSERT_GE(rows.size(), 7u);
+  EXPECT_EQ(rows[5], "Undo Load State");
+  EXPECT_EQ(rows[6], "Undo Save State");
+
+  // Nothing to undo: both greyed, and the cursor passes them by.
+  for (const char* label : {"Undo Load State", "Undo Save State"}) {
+    EXPECT_FALSE(page.items[size_t(row_index(page, label))].selectable()) << label;
+  }
+  page.selected = row_index(page, "Load State");
+  run_ticks(menu, "D");
+  EXPECT_EQ(page.items[size_t(page.selected)].label, "Level Select");
+
+  save_undoable = true;
+  page.selected = row_index(page, "Load State");
+  run_ticks(menu, "D");
+  EXPECT_EQ(page.items[size_t(page.selected)].label, "Undo Save State");
+  run_ticks(menu, "C");
+  EXPECT_EQ(app->log, (std::vector<std::string>{"undo save"}));
+  EXPECT_FALSE(menu.is_open()) << "back to the game";
+
+  load_undoable = true;
+  open_at(menu, full_game(), hooks, "Undo Load State");
+  run_ticks(menu, "C");
+  EXPECT_EQ(app->log, (std::vector<std::string>{"undo save", "undo load"}));
+}
+
+}  // namespace

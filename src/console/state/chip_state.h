@@ -24,6 +24,9 @@ struct MachineFields {
   uint16_t z80_bank = 0;
   uint8_t io_data[3] = {};
   uint8_t io_control[3] = {};
+  // Six-button pads: TH edge counts and the lines left before they lapse.
+  uint8_t pad_th_count[2] = {};
+  uint8_t pad_th_lines_left[2] = {};
   int64_t cpu_position = 0;
   int64_t z80_position = 0;
   int64_t audio_position = 0;

@@ -1,5 +1,7 @@
 // The machine's own section of the state blob: Z80 control, I/O ports, the
 // clocks, the frame count and the words kept for game modules.
+#include <algorithm>
+
 #include "console/megadrive.h"
 #include "console/state/chip_state.h"
 
@@ -20,11 +22,14 @@ void write_machine_fields(StateWriter& w, const MegaDrive& md) {
   w.flag(md.z80_bus_request);
   w.flag(md.z80_reset);
   w.flag(md.pal);
-  w.zeros(1);
+  // Six-button pad state sits in bytes that are zero for three-button pads,
+  // so their states are the same as ever: the TH edge counts (port 1 in the
+  // low nibble), and after the I/O registers the lines each count has left.
+  w.u8(uint8_t((md.pad_th_count[0] & 3) | (md.pad_th_count[1] & 3) << 4));
   w.u32(md.z80_bank);
   w.bytes(md.io_data, 3);
   w.bytes(md.io_control, 3);
-  w.zeros(2);
+  for (int32_t lines : md.pad_th_timeout) w.u8(uint8_t(std::clamp<int32_t>(lines, 0, 255)));
   w.s64(md.cpu_position);
   w.s64(md.z80_position);
   w.s64(md.audio_position);
@@ -38,11 +43,14 @@ void read_machine_fields(StateReader& r, MachineFields& out) {
   out.z80_bus_request = r.flag();
   out.z80_reset = r.flag();
   out.pal = r.flag();
-  r.zeros(1);
+  const uint8_t counts = r.u8_max(0x33);
+  if (counts & 0xCC) r.fail();
+  out.pad_th_count[0] = counts & 3;
+  out.pad_th_count[1] = (counts >> 4) & 3;
   out.z80_bank = uint16_t(r.u32_max(0x1FF));
   for (uint8_t& b : out.io_data) b = r.u8();
   for (uint8_t& b : out.io_control) b = r.u8();
-  r.zeros(2);
+  for (uint8_t& lines : out.pad_th_lines_left) lines = r.u8_max(MegaDrive::kSixButtonTimeoutLines);
   // Between frames every clock has just had the frame length taken off: the
   // processors stand at or a little past the new frame's start, the audio
   // within one sample of it.
@@ -65,6 +73,10 @@ void apply_machine_fields(const MachineFields& in, MegaDrive& md) {
   for (int i = 0; i < 3; ++i) {
     md.io_data[i] = in.io_data[i];
     md.io_control[i] = in.io_control[i];
+  }
+  for (int port = 0; port < 2; ++port) {
+    md.pad_th_count[port] = in.pad_th_count[port];
+    md.pad_th_timeout[port] = in.pad_th_lines_left[port];
   }
   md.cpu_position = in.cpu_position;
   md.z80_position = in.z80_position;
