@@ -43,19 +43,21 @@ void App::open_pause_menu() {
   PauseMenuHooks hooks;
   hooks.get_slot = [this] { return save_slot_; };
   hooks.set_slot = [this](int slot) { save_slot_ = std::clamp(slot, kFirstSlot, kLastSlot); };
-  hooks.achievements_on = [this] { return settings_.achievements; };
+  hooks.achievements_on = [this] { return achievements_lock(); };
   hooks.save_state = [this](int) { quick_save(); };
   hooks.slot_readable = [this](int slot) { return slot_file_readable(slot); };
   hooks.load_state = [this](int) { quick_load(); };
   hooks.level_select = [this] {
-    if (session_ && !settings_.achievements) menu_.push(level_page());
+    if (session_ && !achievements_lock()) menu_.push(level_page());
   };
   hooks.cheats = [this] {
-    if (session_ && !settings_.achievements) menu_.push(cheats_page());
+    if (session_ && !achievements_lock()) menu_.push(cheats_page());
   };
   // Sound test, music player and player 2 controls open pages that are not
   // built yet; their rows are there and do nothing until those pages exist.
   hooks.achievements = [this] { menu_.push(achievements_page(current_game_)); };
+  hooks.player2_controls = [this] { open_player2_controls(); };
+  hooks.other_rom = [this] { open_other_roms(false); };
   hooks.options = [this] { open_options_menu(false); };
   hooks.credits = [this] { open_credits(false); };
   hooks.reset_game = [this] { reset_running_game(); };
@@ -79,7 +81,7 @@ void App::reset_running_game() {
   }
   session_->reset();
   rewind_.clear();
-  achievements_.restart_tracking(settings_.achievements, session_->machine.get());
+  achievements_.restart_tracking(achievements_lock(), session_->machine.get());
 }
 
 void App::return_to_launcher() { release_session(); }
@@ -114,7 +116,13 @@ void App::draw_fps_line() {
   if (!settings_.show_fps) return;
   char text[64];
   if (game_running() && !menu_open()) {
-    std::snprintf(text, sizeof text, "game %.1f fps  •  display %.0f", game_fps_, display_fps_);
+    // Pictures left out so that the game keeps its speed are counted too.
+    if (skipped_fps_ >= 0.5) {
+      std::snprintf(text, sizeof text, "game %.1f fps  •  display %.0f  •  %.0f skipped", game_fps_,
+                    display_fps_, skipped_fps_);
+    } else {
+      std::snprintf(text, sizeof text, "game %.1f fps  •  display %.0f", game_fps_, display_fps_);
+    }
   } else {
     std::snprintf(text, sizeof text, "%.1f fps", display_fps_);
   }
