@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "console/crc32.h"
+#include "games/game_module.h"
 #include "program_runner.h"
+#include "session/session.h"
 #include "ui/launcher_cards.h"
 
 namespace {
@@ -219,7 +221,24 @@ TEST(NewPlayerProgram, AnyRomHasTwoPlayersAndSpeedKeysDespiteAchievements) {
       "121 down R\n"
       "140 mark during_rewind\n"
       "141 up R\n"
-      "150 quit\n";
+      "160 shot before_load\n"
+      "161 loadstate saved\n"
+      "170 shot after_load\n"
+      "171 quit\n";
+  // A state of the idle joypad test, taken outside the program (so it
+  // carries no achievements marker): loading it changes nothing on screen,
+  // and a game without achievements has no notice to show about it.
+  {
+    const std::vector<uint8_t> rom = file_bytes(kJoyTest);
+    const auto module = create_rom_module(rom, kJoyTest);
+    Session session;
+    session.set_output_rate(48000.0);
+    ASSERT_TRUE(session.load(module.get(), rom));
+    session.apply_settings(Settings{});
+    for (int i = 0; i < 100; ++i) session.run_frame(0, 0);
+    fs::create_directories(folder.path() / "out");
+    ASSERT_TRUE(write_bytes(folder.path() / "out" / "saved.state", session.save_state()));
+  }
   const ScriptRun run = run_script(folder, script, {"--capture-size", "320x224", "--rom", kJoyTest});
   ASSERT_EQ(run.exit_code, 0);
   const auto idle = file_bytes(run.out / "idle.png");
@@ -233,6 +252,9 @@ TEST(NewPlayerProgram, AnyRomHasTwoPlayersAndSpeedKeysDespiteAchievements) {
   ASSERT_TRUE(before_ff && during_ff && before_rewind && during_rewind);
   EXPECT_EQ(during_ff->runs - before_ff->runs, 4u * 19u + 1u) << "4 frames a tick while held";
   EXPECT_GT(during_rewind->pops, before_rewind->pops) << "rewind steps back";
+  const auto before_load = file_bytes(run.out / "before_load.png");
+  ASSERT_FALSE(before_load.empty());
+  EXPECT_TRUE(file_bytes(run.out / "after_load.png") == before_load) << "no achievements notice";
 }
 
 }  // namespace
