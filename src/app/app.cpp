@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app/rom_files.h"
 #include "app/system_libraries.h"
 #include "platform/clock.h"
 #include "session/cart_ram_file.h"
@@ -15,8 +16,8 @@
 namespace {
 
 constexpr double kOutputRate = 48000.0;
-// Larger files are not cartridge images (8 MiB plus a copier header).
-constexpr uint64_t kMaxRomFileBytes = (8u << 20) + 512;
+// Long enough to read a file name and a reason.
+constexpr double kStartFailureSeconds = 10.0;
 constexpr int kMinimisedSleepMs = 20;
 
 }  // namespace
@@ -70,6 +71,8 @@ bool App::startup(const std::vector<std::string>& args, int* exit_code) {
     *exit_code = 1;
     return false;
   }
+  // A stored size from a larger display (or a hand edit) is kept to one that fits this one.
+  settings_.window_scale = std::min(settings_.window_scale, window_.max_window_scale(settings_));
   const platform::Size client = window_.window().client_size();
   if (!renderer_.init(std::max(client.width, 1), std::max(client.height, 1))) {
     std::fprintf(stderr, "video: OpenGL 3.3 could not be initialised.\n");
@@ -102,13 +105,19 @@ bool App::startup(const std::vector<std::string>& args, int* exit_code) {
   if (last >= 0) selected_card_ = last;
   launcher_.focus(selected_card_);
 
+  // A start that fails leaves the player in the launcher with the reason.
   if (!line.game_id.empty()) {
     const int slot = slots_.find(line.game_id);
-    if (slot >= 0) start_game(slot, -1);
+    if (slot < 0) {
+      start_failed(line.game_id, "there is no such game (glh, plw or stk)");
+    } else {
+      selected_card_ = slot;
+      launcher_.focus(slot);
+      start_game(slot, -1);
+      if (mode_ == 0) std::fprintf(stderr, "cannot start %s: its ROM was not found\n", line.game_id.c_str());
+    }
   }
-  if (!line.rom_path.empty() && !start_rom_file(line.rom_path)) {
-    std::fprintf(stderr, "cannot start %s: not a usable Mega Drive ROM image\n", line.rom_path.c_str());
-  }
+  if (!line.rom_path.empty()) play_other_rom(line.rom_path);
   return true;
 }
 
@@ -193,6 +202,7 @@ void App::handle_window_response(const WindowResponse& response) {
   }
   if (response.update_cursor) update_cursor();
   if (response.rescan_devices) input_.device_change(platform::monotonic_milliseconds());
+  if (!response.dropped_file.empty()) play_other_rom(response.dropped_file);
 }
 
 void App::set_fullscreen(bool on) {
@@ -297,10 +307,18 @@ void App::start_game(int slot, int variant) {
   if (!autotest_) save_settings_now();
 }
 
-bool App::start_rom_file(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!read_file_limited(utf8_to_path(path), bytes, kMaxRomFileBytes)) return false;
-  for (const std::vector<uint8_t>& image : rom_candidates(bytes)) {
+void App::start_failed(const std::string& what, const std::string& why) {
+  std::fprintf(stderr, "cannot start %s: %s\n", what.c_str(), why.c_str());
+  notify("Cannot start " + file_name(what) + ": " + why, kStartFailureSeconds);
+}
+
+bool App::start_rom_file(const std::string& path, std::string* why) {
+  RomFileRead read = read_rom_file(utf8_to_path(path));
+  if (read.images.empty()) {
+    if (why) *why = read.why;
+    return false;
+  }
+  for (const std::vector<uint8_t>& image : read.images) {
     auto module = create_rom_module(image, path);
     auto session = std::make_unique<Session>();
     session->set_output_rate(kOutputRate);
@@ -318,6 +336,7 @@ bool App::start_rom_file(const std::string& path) {
     wait_for_release_ = true;
     return true;
   }
+  if (why) *why = kRomRefused;
   return false;
 }
 
@@ -404,3 +423,5 @@ void App::script_click(float x, float y) {
 void App::script_right_click() { input_.mouse_button(platform::kMouseRight, 0, 0); }
 
 void App::script_wheel(float steps) { input_.mouse_wheel(steps); }
+
+void App::script_drop(const std::string& path) { play_other_rom(path); }

@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/frame_pacing.h"
+#include "app/present_skip.h"
 #include "achievements/achievement_engine.h"
 #include "app/game_slots.h"
 #include "devices/audio.h"
@@ -35,6 +36,8 @@
 #include "video/window_events.h"
 #include "video/window_main.h"
 
+struct OptionsContext;
+
 class App final : public AutotestHost {
  public:
   App();
@@ -49,9 +52,10 @@ class App final : public AutotestHost {
   void tick(double dt);
   // `variant` -1 lets the program pick the ROM revision.
   void start_game(int slot, int variant);
-  // Starts any ROM image file with the neutral module; false when the file
-  // cannot be read or the machine refuses it.
-  bool start_rom_file(const std::string& path);
+  // Starts any ROM image file (plain, interleaved or zipped) with the
+  // neutral module; false when the file cannot be read or the machine
+  // refuses it, with the reason in `why` for the player.
+  bool start_rom_file(const std::string& path, std::string* why = nullptr);
   void apply_settings();
   // Loads the `slang_preset` setting's preset into the renderer (nothing when
   // it is already loaded); a preset that fails is named in a notice and the
@@ -74,6 +78,14 @@ class App final : public AutotestHost {
   // The option pages and the credits: replacing the stack from the
   // launcher, pushed over the pause menu otherwise.
   void open_options_menu(bool from_launcher);
+  // The running game's second player's controls, over the pause menu.
+  void open_player2_controls();
+  // "Play Other ROM…": replacing the stack from the launcher, pushed over
+  // the pause menu otherwise.
+  void open_other_roms(bool from_launcher);
+  // Starts a ROM file picked by the player (page, drop): added to the Recent
+  // list when it starts, a notice with the reason when it cannot.
+  bool play_other_rom(const std::string& path);
   void open_credits(bool from_launcher);
   // The running game's Cheats and Level Select pages; only while a session runs.
   MenuPage cheats_page();
@@ -114,6 +126,7 @@ class App final : public AutotestHost {
   void script_welcome() override { ach_welcome(); }
   void script_record(const fs::path& base) override { capture_.start_recording(base); }
   void script_stop_record() override { capture_.stop_recording(); }
+  void script_drop(const std::string& path) override;
 
  private:
   bool startup(const std::vector<std::string>& args, int* exit_code);
@@ -128,7 +141,11 @@ class App final : public AutotestHost {
   void observe_vsync(double pass_seconds);
 
   void decide_rewind_and_fast_forward(double dt);
-  bool rewind_capturing() const { return settings_.rewind && !settings_.achievements; }
+  bool rewind_capturing() const { return settings_.rewind && !achievements_lock(); }
+  // Whether the achievements switch holds back rewind, fast forward,
+  // cheats and level select: only for a game that has achievements, which
+  // a ROM from outside the collection never has.
+  bool achievements_lock() const { return settings_.achievements && !rom_module_; }
   void rewind_step(double dt);
   void run_game_frames(int frames, double trim);
   void run_launcher_frames(int frames, double trim);
@@ -139,6 +156,9 @@ class App final : public AutotestHost {
   void count_fps(double dt);
   void save_settings_now();
   void notify(const std::string& text, double seconds);
+  // A start asked for that cannot happen: the reason on standard error and
+  // as a notice naming the file (or game id).
+  void start_failed(const std::string& what, const std::string& why);
   void release_session();
 
   // The pause menu's ways out and what closing it over a game means.
@@ -195,6 +215,16 @@ class App final : public AutotestHost {
   void set_achievements_enabled(bool on);
   // The front unlock pop-up, aged by `dt`, over everything else.
   void draw_popups(double dt);
+
+  // The option pages' view of the program.
+  std::shared_ptr<OptionsContext> options_context(bool from_launcher);
+  // The "Play Other ROM…" page and its folder browser at `folder`.
+  MenuPage other_roms_page();
+  MenuPage rom_browser_page(const fs::path& folder);
+  void remember_recent_rom(const std::string& path);
+  // The ROM search's folders as the player reads them ("~" for home).
+  std::vector<std::string> searched_folder_texts();
+  std::vector<std::string> searched_folders_;
 
   // The launcher: its input and actions, its pictures and its drawing.
   void update_launcher(const UiInput& input, double dt);
@@ -268,6 +298,12 @@ class App final : public AutotestHost {
   bool vsync_effective_ = true;
   int vsync_probe_passes_ = 0;
   double vsync_probe_seconds_ = 0.0;
+  // Passes that skip their picture while drawing is the bottleneck.
+  PresentSkipper present_skipper_;
+  double skipped_dt_ = 0.0;  // time of the passes skipped since the last picture
+  int fps_skipped_ = 0;
+  double skipped_fps_ = 0.0;
+  bool may_skip_present() const;
   // Frames per second bookkeeping.
   int fps_presents_ = 0;
   double fps_elapsed_ = 0.0;

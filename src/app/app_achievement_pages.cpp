@@ -2,6 +2,8 @@
 // switch with what switching sets off, the first-start notice and the
 // unlock pop-ups drawn over everything.
 
+#include <algorithm>
+
 #include "achievements/export.h"
 #include "app/app.h"
 #include "settings/paths.h"
@@ -91,7 +93,19 @@ void App::ach_welcome() {
   }
   hooks.setting = [this] { return settings_.achievements; };
   hooks.set_enabled = [this](bool on) { set_achievements_enabled(on); };
-  menu_.push(build_achievements_welcome(hooks));
+  MenuPage page = build_achievements_welcome(hooks);
+  // A first start without any of the games' ROMs says where they go.
+  bool any_rom = false;
+  for (int slot = 0; slot < GameSlots::kCount; ++slot) any_rom = any_rom || slots_.found_candidates(slot) > 0;
+  if (!any_rom) {
+    auto at = std::find_if(page.items.begin(), page.items.end(),
+                           [](const MenuItem& row) { return row.kind == MenuItem::Kind::Action; });
+    std::string where = "Your ROM files go in ";
+    const std::vector<std::string> folders = searched_folder_texts();
+    for (size_t i = 0; i < folders.size(); ++i) where += (i == 0 ? "" : " or ") + folders[i];
+    page.items.insert(at, MenuItem::make_info(where));
+  }
+  menu_.push(std::move(page));
 }
 
 void App::draw_popups(double dt) {

@@ -33,7 +33,8 @@ void App::load_achievements() {
 
 void App::take_achievements_marker(const std::string& marker) {
   if (!session_) return;
-  if (achievements_.load_state_marker(marker, settings_.achievements, *session_->machine)) {
+  // A game without achievements has no run to lose by loading any state.
+  if (achievements_.load_state_marker(marker, achievements_lock(), *session_->machine)) {
     notify(kStateWithoutAchievementsNotice, kMarkerNoticeSeconds);
   }
 }

@@ -3,8 +3,10 @@
 // cover runs no preview), and the drawing with live previews.
 
 #include <array>
+#include <system_error>
 
 #include "app/app.h"
+#include "app/rom_files.h"
 #include "settings/paths.h"
 #include "ui/launcher_draw.h"
 #include "update/release_version.h"
@@ -50,6 +52,9 @@ void App::update_launcher(const UiInput& input, double dt) {
     case Kind::Notice:
       notify(action.text, kLauncherNoticeSeconds);
       break;
+    case Kind::OtherRom:
+      open_other_roms(true);
+      break;
     case Kind::Options:
       open_options_menu(true);
       break;
@@ -67,6 +72,18 @@ void App::update_launcher(const UiInput& input, double dt) {
   }
 }
 
+std::vector<std::string> App::searched_folder_texts() {
+  // Worked out once: the folders are fixed for the run, and drawing asks every frame.
+  if (searched_folders_.empty()) {
+    for (const fs::path& folder : search_folders()) {
+      std::error_code error;
+      const fs::path shown = fs::weakly_canonical(folder, error);
+      searched_folders_.push_back(shorten_home(path_to_utf8(error ? folder : shown)));
+    }
+  }
+  return searched_folders_;
+}
+
 void App::draw_launcher() {
   load_launcher_pictures();
   LauncherScene scene;
@@ -79,10 +96,11 @@ void App::draw_launcher() {
   scene.notice_level = menu_.notice_level();
   scene.time = total_time_;
   scene.newer_version = display_version(release_check_.newer_version());
+  const std::vector<std::string> folders = searched_folder_texts();
   for (int i = 0; i < GameSlots::kCount; ++i) {
     const GameSlot& slot = slots_[i];
     if (!slot.module) continue;
-    scene.cards[size_t(i)] = make_launcher_card(*slot.module, slot.candidates, slot.chosen);
+    scene.cards[size_t(i)] = make_launcher_card(*slot.module, slot.candidates, slot.chosen, folders);
     scene.has_preview[size_t(i)] = slot.preview != nullptr;
   }
   scene.draw_preview = [this](int slot, RectF area) {

@@ -43,7 +43,7 @@ void App::open_pause_menu() {
   PauseMenuHooks hooks;
   hooks.get_slot = [this] { return save_slot_; };
   hooks.set_slot = [this](int slot) { save_slot_ = std::clamp(slot, kFirstSlot, kLastSlot); };
-  hooks.achievements_on = [this] { return settings_.achievements; };
+  hooks.achievements_on = [this] { return achievements_lock(); };
   hooks.save_state = [this](int) { quick_save(); };
   hooks.slot_readable = [this](int slot) { return slot_file_readable(slot); };
   hooks.load_state = [this](int) { quick_load(); };
@@ -52,16 +52,18 @@ void App::open_pause_menu() {
   hooks.can_undo_save = [this] { return session_ && state_undo_.can_undo_save(*session_); };
   hooks.undo_save = [this] { undo_quick_save(); };
   hooks.level_select = [this] {
-    if (session_ && !settings_.achievements) menu_.push(level_page());
+    if (session_ && !achievements_lock()) menu_.push(level_page());
   };
   hooks.cheats = [this] {
-    if (session_ && !settings_.achievements) menu_.push(cheats_page());
+    if (session_ && !achievements_lock()) menu_.push(cheats_page());
   };
   // The jukebox opens over the pause menu, which reappears when it closes.
   hooks.sound_test = [this] { open_jukebox(current_game_, true); };
   hooks.music_player = [this] { open_jukebox(current_game_, false); };
   // The player 2 controls page plugs in here once it exists.
   hooks.achievements = [this] { menu_.push(achievements_page(current_game_)); };
+  hooks.player2_controls = [this] { open_player2_controls(); };
+  hooks.other_rom = [this] { open_other_roms(false); };
   hooks.options = [this] { open_options_menu(false); };
   hooks.credits = [this] { open_credits(false); };
   hooks.reset_game = [this] { reset_running_game(); };
@@ -88,7 +90,7 @@ void App::reset_running_game() {
   session_->reset();
   rewind_.clear();
   state_undo_.clear();
-  achievements_.restart_tracking(settings_.achievements, session_->machine.get());
+  achievements_.restart_tracking(achievements_lock(), session_->machine.get());
 }
 
 void App::return_to_launcher() {
@@ -126,7 +128,13 @@ void App::draw_fps_line() {
   if (!settings_.show_fps) return;
   char text[64];
   if (game_running() && !menu_open()) {
-    std::snprintf(text, sizeof text, "game %.1f fps  •  display %.0f", game_fps_, display_fps_);
+    // Pictures left out so that the game keeps its speed are counted too.
+    if (skipped_fps_ >= 0.5) {
+      std::snprintf(text, sizeof text, "game %.1f fps  •  display %.0f  •  %.0f skipped", game_fps_,
+                    display_fps_, skipped_fps_);
+    } else {
+      std::snprintf(text, sizeof text, "game %.1f fps  •  display %.0f", game_fps_, display_fps_);
+    }
   } else {
     std::snprintf(text, sizeof text, "%.1f fps", display_fps_);
   }

@@ -17,6 +17,20 @@ constexpr const char* kCoversFolderName = "covers";
 }  // namespace
 
 void App::open_options_menu(bool from_launcher) {
+  const OptionsRef shared = options_context(from_launcher);
+  if (from_launcher) {
+    menu_.open(build_options_menu(shared));
+  } else {
+    menu_.push(build_options_menu(shared));
+  }
+}
+
+void App::open_player2_controls() {
+  MenuPage page = build_controls_page(options_context(false), 1);
+  menu_.push(std::move(page));
+}
+
+std::shared_ptr<OptionsContext> App::options_context(bool from_launcher) {
   auto context = std::make_shared<OptionsContext>();
   context->settings = &settings_;
   context->menu = &menu_;
@@ -27,6 +41,7 @@ void App::open_options_menu(bool from_launcher) {
     context->max_players = session_->module->max_players();
     context->max_wide = session_->module->max_wide();
   }
+  context->game_without_achievements = game_running() && rom_module_ != nullptr;
   context->autotest = autotest_ != nullptr;
   context->apply_settings = [this] { apply_settings(); };
   context->write_settings = [this] { save_settings_now(); };
@@ -37,6 +52,7 @@ void App::open_options_menu(bool from_launcher) {
   context->current_display = [this] { return window_.current_display(); };
   context->move_to_display = [this](int index) { window_.move_to_display(index, settings_); };
   context->resize_window = [this] { window_.apply_window_scale(settings_); };
+  context->max_window_scale = [this] { return window_.max_window_scale(settings_); };
   // Read each time the page is drawn, so a move to another display shows at once.
   context->bfi_status = [this] {
     return bfi_status(settings_.black_frames, settings_.vsync && vsync_effective_,
@@ -80,12 +96,7 @@ void App::open_options_menu(bool from_launcher) {
   };
   context->slang_page = [this] { return slang_page(); };
 
-  const OptionsRef shared = context;
-  if (from_launcher) {
-    menu_.open(build_options_menu(shared));
-  } else {
-    menu_.push(build_options_menu(shared));
-  }
+  return context;
 }
 
 void App::open_credits(bool from_launcher) {

@@ -26,6 +26,10 @@ const char* const kNoisyDeviceTail =
 }  // namespace
 
 void App::tick(double dt) {
+  const double tick_start = platform::monotonic_seconds();
+  // Scripted runs step fixed time everywhere, the running clock of the
+  // menus' pulse included, so their pictures repeat exactly.
+  if (autotest_ && !autotest_->realtime()) dt = kConsoleFramePeriod;
   total_time_ += dt;
   poll_release_check_seam();
 
@@ -36,10 +40,7 @@ void App::tick(double dt) {
     noisy_device_seen_[slot] = flagged;
   }
 
-  if (autotest_) {
-    if (!autotest_->realtime()) dt = kConsoleFramePeriod;
-    autotest_->run_due_events(tick_counter_, *this);
-  }
+  if (autotest_) autotest_->run_due_events(tick_counter_, *this);
   tick_counter_ += 1;
 
   input_.begin_tick(platform::monotonic_milliseconds());
@@ -110,7 +111,23 @@ void App::tick(double dt) {
   }
 
   submit_audio(queued);
-  draw(dt);
+  const double drawn_at = platform::monotonic_seconds();
+  if (may_skip_present() && !present_skipper_.should_present(drawn_at - tick_start, pass_period(1))) {
+    // The game and its sound go on; the picture waits for a pass that can afford it.
+    skipped_dt_ += dt;
+    fps_skipped_ += 1;
+    return;
+  }
+  draw(dt + skipped_dt_);
+  skipped_dt_ = 0.0;
+  present_skipper_.presented(platform::monotonic_seconds() - drawn_at);
+}
+
+bool App::may_skip_present() const {
+  // Shots need their picture; pictures between frames and black frames need
+  // every refresh; a display that paces the loop would stop pacing it.
+  if (autotest_ && (!autotest_->realtime() || autotest_->pending_shot())) return false;
+  return hfr_factor_ == 1 && !settings_.black_frames && loop_paces_itself();
 }
 
 void App::decide_rewind_and_fast_forward(double dt) {
@@ -118,14 +135,14 @@ void App::decide_rewind_and_fast_forward(double dt) {
   const bool considered = game_running() && !menu_open() && !music_player_open_;
   const bool rewind_held = considered && settings_.rewind && input_.hotkey_held(kHotkeyRewind);
   const bool forward_held = considered && settings_.fast_forward && input_.hotkey_held(kHotkeyFastForward);
-  if (settings_.achievements && (rewind_held || forward_held)) {
+  if (achievements_lock() && (rewind_held || forward_held)) {
     if (achievements_notice_cooldown_ <= 0) {
       notify("Rewind and fast forward are off while achievements are on (Menu > Achievements)", 3.0);
     }
     achievements_notice_cooldown_ = 4.0;
   }
-  rewinding_ = rewind_held && !settings_.achievements;
-  fast_forward_ = !rewinding_ && forward_held && !settings_.achievements;
+  rewinding_ = rewind_held && !achievements_lock();
+  fast_forward_ = !rewinding_ && forward_held && !achievements_lock();
   // The first tick of holding rewind steps back at once.
   if (!rewinding_) rewind_.accumulator = 1.0;
 }
@@ -144,7 +161,7 @@ void App::run_game_frames(int frames, double trim) {
     session_->run_frame(pad1, pad2);
     emulated_frames_ += 1;
     // While achievements are on nothing is captured for rewinding.
-    if (settings_.achievements) {
+    if (achievements_lock()) {
       if (session_->module) achievements_.frame(*session_->module, *session_->machine);
     } else if (rewind_capturing()) {
       capture_rewind_frame(rewind_, *session_);
@@ -223,11 +240,13 @@ void App::draw(double dt) {
 }
 
 void App::count_fps(double dt) {
-  if (!settings_.show_fps) return;
+  // Counted whether shown or not, so that switching the line on shows the rates at once.
   fps_presents_ += 1;
   fps_elapsed_ += dt;
   if (fps_elapsed_ >= kFpsInterval) {
     display_fps_ = fps_presents_ / fps_elapsed_;
+    skipped_fps_ = fps_skipped_ / fps_elapsed_;
+    fps_skipped_ = 0;
     game_fps_ = double(emulated_frames_ - fps_frames_mark_) / fps_elapsed_;
     fps_presents_ = 0;
     fps_frames_mark_ = emulated_frames_;

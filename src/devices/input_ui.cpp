@@ -38,16 +38,26 @@ uint32_t Input::held_ui_directions() const {
 UiInput Input::build_ui_input(double dt, const UiMouseRoute& route) {
   UiInput ui;
   const uint32_t held = held_ui_directions();
+  // A press that went down since the last tick counts even when it was
+  // released again before this one: at low frame rates a quick tap falls
+  // entirely between two ticks and would otherwise be lost.
+  uint32_t fresh_pad = 0;
+  for (const DeviceSlot& slot : devices_) {
+    if (slot.present) fresh_pad |= slot.buttons_pressed;
+  }
   bool* outputs[4] = {&ui.up, &ui.down, &ui.left, &ui.right};
   for (int d = 0; d < 4; ++d) {
-    if (!(held & (1u << d))) {
-      repeat_held_[size_t(d)] = false;
-      continue;
-    }
-    if (!repeat_held_[size_t(d)]) {
-      repeat_held_[size_t(d)] = true;
+    const bool is_held = (held & (1u << d)) != 0;
+    const bool fresh =
+        keyboard_.pressed(kUiDirections[d].arrow_vk) || (fresh_pad & kUiDirections[d].pad_bits) != 0;
+    if (fresh || (is_held && !repeat_held_[size_t(d)])) {
+      repeat_held_[size_t(d)] = is_held;
       repeat_timer_[size_t(d)] = kRepeatDelay;
       *outputs[d] = true;
+      continue;
+    }
+    if (!is_held) {
+      repeat_held_[size_t(d)] = false;
       continue;
     }
     repeat_timer_[size_t(d)] -= dt;

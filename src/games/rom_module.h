@@ -14,6 +14,8 @@ class RomModule final : public GameModule {
   std::string starring() const override { return ""; }
   std::string year() const override { return year_; }
   int max_wide() const override { return 0; }
+  // Any cartridge may read the second port; a one-player game simply ignores it.
+  int max_players() const override { return 2; }
 
   uint32_t rom_crc() const override { return crc_; }
   uint32_t rom_size() const override { return size_; }

@@ -107,6 +107,13 @@ bool translate_event(const SDL_Event& sdl, Event* event) {
     case SDL_DISPLAYEVENT:
       event->type = EventType::kDisplaysChanged;
       return true;
+    case SDL_DROPFILE:
+      // The path belongs to the event; SDL leaves freeing it to us.
+      if (sdl.drop.file == nullptr) return false;
+      event->type = EventType::kFileDropped;
+      event->text = sdl.drop.file;
+      SDL_free(sdl.drop.file);
+      return true;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_JOYDEVICEADDED:

@@ -62,6 +62,7 @@ enum class EventType {
   kMouseWheel,       // wheel_y in notches, positive away from the user
   kDisplaysChanged,  // a display was connected, removed or changed
   kDevicesChanged,   // a game controller or joystick came or went
+  kFileDropped,      // a file was dropped on the window: `text` is its path
 };
 
 // Modifier bits of key events.
@@ -94,6 +95,7 @@ struct Event {
   int height = 0;
   float wheel_x = 0;
   float wheel_y = 0;
+  std::string text;  // kFileDropped
 };
 
 enum class CursorShape { kArrow, kHand };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 constexpr int kPlayers = 2;
 constexpr int kButtons = 8;  // up, down, left, right, a, b, c, start
@@ -42,6 +43,9 @@ inline constexpr std::array<std::array<int, kExtraButtons>, kPlayers> kDefaultEx
 inline constexpr std::array<uint32_t, kExtraButtons> kDefaultExtraPads = {0x100, 0x80, 0x200, 0};
 // Key codes index 256-entry keyboard tables.
 inline constexpr int kMaxKeyCode = 255;
+
+// How many ROM files the "Recent" list keeps.
+inline constexpr int kRecentRoms = 10;
 
 struct Settings {
   // [video]
@@ -102,6 +106,9 @@ struct Settings {
   bool covers = false;
   bool background = false;
   bool cover_fill = false;
+  // [recent]
+  std::vector<std::string> recent_roms;  // ROM files played, newest first, at most kRecentRoms
+  std::string rom_folder;                // the folder the ROM browser showed last
   // [updates]
   bool update_check = true;
   std::string checked_on;

@@ -60,6 +60,7 @@ inline const SettingsField kSettingsFields[] = {
     {"launcher", "covers", &Settings::covers},
     {"launcher", "background", &Settings::background},
     {"launcher", "cover_fill", &Settings::cover_fill},
+    {"recent", "folder", &Settings::rom_folder},
     {"updates", "check", &Settings::update_check},
     {"updates", "checked_on", &Settings::checked_on},
     {"updates", "latest", &Settings::latest},
@@ -70,4 +71,5 @@ inline constexpr int kPadIndexMax = 7;
 inline constexpr int kVariantMax = 7;
 inline constexpr std::string_view kSoundtrackPrefix = "soundtrack_";
 inline constexpr std::string_view kVariantPrefix = "variant_";
+inline constexpr std::string_view kRecentPrefix = "rom";
 inline constexpr std::string_view kCheatsPrefix = "cheats.";

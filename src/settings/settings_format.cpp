@@ -146,6 +146,15 @@ std::string format_settings(const Settings& s) {
     if (storable_key(id) && !is_option_key("launcher", key)) out.number(key, choice);
   }
 
+  out.section("recent");
+  write_fields(out, s, "recent");
+  int number = 0;
+  for (const std::string& path : s.recent_roms) {
+    const std::string value = storable_value(path);
+    if (value.empty() || number >= kRecentRoms) continue;
+    out.text(std::string(kRecentPrefix) + std::to_string(++number), value);
+  }
+
   out.section("updates");
   write_fields(out, s, "updates");
   return out.take();

@@ -150,6 +150,17 @@ void apply_line(Settings& s, std::string_view section, std::string_view key, std
     return;
   }
   if (apply_field(s, section, key, value)) return;
+  if (section == "recent" && key.size() > kRecentPrefix.size() && starts_with(key, kRecentPrefix)) {
+    // "rom1" is the newest; numbers out of range and repeats are dropped.
+    const std::string_view digits = key.substr(kRecentPrefix.size());
+    const bool numeric = digits.find_first_not_of("0123456789") == std::string_view::npos;
+    const int number = numeric && digits.size() <= 2 ? leading_int(digits) : 0;
+    if (number >= 1 && number <= kRecentRoms && !value.empty()) {
+      if (s.recent_roms.size() < size_t(number)) s.recent_roms.resize(size_t(number));
+      s.recent_roms[size_t(number - 1)] = std::string(value);
+    }
+    return;
+  }
   if (section == "audio" && key.size() > kSoundtrackPrefix.size() && starts_with(key, kSoundtrackPrefix)) {
     s.soundtrack_choice[std::string(key.substr(kSoundtrackPrefix.size()))] = std::string(value);
   } else if (section == "launcher" && key.size() > kVariantPrefix.size() &&
@@ -186,4 +197,12 @@ void parse_settings(std::string_view text, Settings& settings) {
     if (damaged || equals == std::string_view::npos) continue;
     apply_line(settings, section, trim(line.substr(0, equals)), trim(line.substr(equals + 1)));
   }
+  // Gaps left by missing numbers close up; a file listed twice keeps its newer place.
+  std::vector<std::string> recent;
+  for (std::string& path : settings.recent_roms) {
+    if (!path.empty() && std::find(recent.begin(), recent.end(), path) == recent.end()) {
+      recent.push_back(std::move(path));
+    }
+  }
+  settings.recent_roms = std::move(recent);
 }

@@ -98,6 +98,10 @@ void AutotestRunner::run_event(const ScriptEvent& event, AutotestHost& host) {
     case kScriptWelcome:
       host.script_welcome();
       break;
+    case kScriptDrop:
+      // The path as given (one word), as the window would hand over a dropped file.
+      if (!event.argument.empty()) host.script_drop(event.argument);
+      break;
     case kScriptClick: {
       float x = 0, y = 0;
       if (read_click(event.argument, x, y)) host.script_click(x, y);

@@ -40,6 +40,8 @@ class AutotestHost {
   virtual void script_stop_record() {}
   virtual void script_award(const std::string& id) { (void)id; }
   virtual void script_welcome() {}
+  // A file dropped on the window (the "drop" command's path).
+  virtual void script_drop(const std::string& path) { (void)path; }
 };
 
 

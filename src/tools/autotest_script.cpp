@@ -46,6 +46,7 @@ constexpr NamedCommand kCommands[] = {
     {"click", kScriptClick},
     {"rclick", kScriptRightClick},
     {"wheel", kScriptWheel},
+    {"drop", kScriptDrop},
 };
 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }

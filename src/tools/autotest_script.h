@@ -28,6 +28,7 @@ enum ScriptEventType : int {
   kScriptClick = 13,
   kScriptRightClick = 14,
   kScriptWheel = 15,
+  kScriptDrop = 16,
 };
 
 struct ScriptEvent {

@@ -38,6 +38,9 @@ LauncherAction Launcher::activate(int target, const std::array<bool, kLauncherCa
     return action;
   }
   switch (target) {
+    case kTargetOtherRom:
+      action.kind = LauncherAction::Kind::OtherRom;
+      break;
     case kTargetOptions:
       action.kind = LauncherAction::Kind::Options;
       break;
@@ -70,8 +73,8 @@ LauncherAction Launcher::activate(int target, const std::array<bool, kLauncherCa
 
 void Launcher::move(const UiInput& input) {
   int target = selected_card;
-  // Two rows without wrap-around: 0..2 on top, 3..7 below.
-  if (input.left && target != 0 && target != kTargetOptions) target -= 1;
+  // Two rows without wrap-around: 0..2 on top, the buttons below.
+  if (input.left && target != 0 && target != kTargetOtherRom) target -= 1;
   if (input.right && target != 2 && target != kTargetQuit) target += 1;
   if (input.down && is_card(target)) target = kTargetMusicPlayer;
   if (input.up && !is_card(target)) target = last_card;

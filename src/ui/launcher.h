@@ -12,18 +12,19 @@
 
 // Focus targets: 0..2 the cards, then the buttons left to right.
 enum LauncherTarget : int {
-  kTargetOptions = 3,
-  kTargetAchievements = 4,
-  kTargetMusicPlayer = 5,
-  kTargetCredits = 6,
-  kTargetQuit = 7,
+  kTargetOtherRom = 3,
+  kTargetOptions = 4,
+  kTargetAchievements = 5,
+  kTargetMusicPlayer = 6,
+  kTargetCredits = 7,
+  kTargetQuit = 8,
 };
 constexpr int kLauncherCards = 3;
-constexpr int kLauncherButtons = 5;
+constexpr int kLauncherButtons = 6;
 constexpr int kLauncherTargets = kLauncherCards + kLauncherButtons;
 
-inline constexpr const char* kLauncherButtonLabels[kLauncherButtons] = {"Options", "Achievements",
-                                                                        "Music Player", "Credits", "Quit"};
+inline constexpr const char* kLauncherButtonLabels[kLauncherButtons] = {
+    "Play Other ROM…", "Options", "Achievements", "Music Player", "Credits", "Quit"};
 inline constexpr const char* kNoRomsFound = "No ROMs found";
 inline constexpr const char* kOpenedSupportPage = "Opened Patreon in your browser";
 constexpr float kLauncherNoticeSeconds = 2.2f;
@@ -32,6 +33,7 @@ struct LauncherAction {
   enum class Kind {
     None,
     StartGame,  // `slot`
+    OtherRom,   // the page for any other ROM file
     Options,
     Achievements,
     MusicPlayer,  // `slot`: the first game with a ROM, from the last card on

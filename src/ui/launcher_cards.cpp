@@ -53,7 +53,7 @@ std::string crc_line(const GameModule& module, bool missing) {
 }
 
 LauncherCard make_launcher_card(const GameModule& module, const std::vector<RomMatch>& candidates,
-                                const RomMatch& chosen) {
+                                const RomMatch& chosen, const std::vector<std::string>& folders) {
   LauncherCard card;
   card.title = module.title();
   card.starring = module.starring();
@@ -84,10 +84,35 @@ LauncherCard make_launcher_card(const GameModule& module, const std::vector<RomM
     card.state = CardRomState::Missing;
     card.heading = "ROM not found";
     card.heading_colour = kRomMissingColour;
-    card.status_lines = {"Place " + module.rom_label(), "in the game folder or a \"roms\" folder",
-                         crc_line(module, true)};
+    card.status_lines = {"Place " + module.rom_label()};
+    if (folders.empty()) {
+      card.status_lines.push_back("in the game folder or a \"roms\" folder");
+    } else {
+      card.folder_first = card.status_lines.size();
+      card.folder_count = folders.size();
+      for (size_t i = 0; i < folders.size(); ++i) {
+        card.status_lines.push_back((i == 0 ? "in " : "or ") + folders[i]);
+      }
+    }
+    card.status_lines.push_back(crc_line(module, true));
   }
   return card;
+}
+
+std::string shorten_folder(const std::string& path, float max_width,
+                           const std::function<float(std::string_view)>& measure) {
+  if (measure(path) <= max_width) return path;
+  // Keep the leading "in " or "or " and cut whole characters after it.
+  const size_t keep = path.rfind("in ", 0) == 0 || path.rfind("or ", 0) == 0 ? 3 : 0;
+  std::string rest = path.substr(keep);
+  while (!rest.empty()) {
+    size_t first = 1;
+    while (first < rest.size() && (uint8_t(rest[first]) & 0xC0) == 0x80) ++first;
+    rest.erase(0, first);
+    const std::string candidate = path.substr(0, keep) + "…" + rest;
+    if (measure(candidate) <= max_width) return candidate;
+  }
+  return path.substr(0, keep) + "…";
 }
 
 std::string shorten_file_name(const std::string& name, float max_width,

@@ -35,6 +35,10 @@ struct LauncherCard {
   std::string heading;
   uint32_t heading_colour = 0;
   std::vector<std::string> status_lines;
+  // status_lines[folder_first .. folder_first + folder_count) name folders;
+  // the drawing shortens them at the front to the width of the other lines.
+  size_t folder_first = 0;
+  size_t folder_count = 0;
 };
 
 // The text after the last "\" or "/".
@@ -42,8 +46,15 @@ std::string file_name_of(std::string_view path);
 
 // `candidates` holds one match per rom_variants() entry (a single match for
 // a game with one version); `chosen` is the one the slot will start.
+// `folders` are the folders searched as the player should read them; without
+// them the card names them in general terms.
 LauncherCard make_launcher_card(const GameModule& module, const std::vector<RomMatch>& candidates,
-                                const RomMatch& chosen);
+                                const RomMatch& chosen, const std::vector<std::string>& folders = {});
+
+// Shortens a folder path to `max_width` by replacing its start with "…"
+// (the end, where the folder's own name is, stays).
+std::string shorten_folder(const std::string& path, float max_width,
+                           const std::function<float(std::string_view)>& measure);
 
 // "(CRC32 ...)." as the status block shows it for this game.
 std::string crc_line(const GameModule& module, bool missing);

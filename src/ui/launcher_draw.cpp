@@ -83,7 +83,19 @@ void draw_update_badge(Overlay& o, Launcher& launcher, const LauncherScene& scen
   launcher.badge_rect = pill;
 }
 
-void draw_status_block(Overlay& o, const LauncherCard& card, RectF area) {
+// The scale a card's status block needs to fit its picture area, with its
+// folder lines already shortened.
+float status_block_scale(Overlay& o, const std::vector<std::string>& lines, const std::string& heading,
+                         RectF area) {
+  const float h0 = o.line_height(0);
+  const float h2 = o.line_height(2);
+  float widest = o.text_width(2, heading);
+  for (const std::string& line : lines) widest = std::max(widest, o.text_width(0, line));
+  const float height = h2 + float(lines.size()) * h0;
+  return std::min({1.0f, fit_scale(widest, 0.9f * area.w), fit_scale(height, 0.9f * area.h)});
+}
+
+std::vector<std::string> status_lines(Overlay& o, const LauncherCard& card, RectF area) {
   std::vector<std::string> lines = card.status_lines;
   if (card.state == CardRomState::WrongVersion && !lines.empty()) {
     float widest_other = 0;
@@ -92,12 +104,30 @@ void draw_status_block(Overlay& o, const LauncherCard& card, RectF area) {
     lines[0] =
         shorten_file_name(lines[0], widest_other, [&o](std::string_view s) { return o.text_width(0, s); });
   }
+  if (card.folder_count > 0) {
+    // Folder paths can be far longer than the rest; cut at their start
+    // rather than shrinking every line to a size nobody can read.
+    float widest_other = o.text_width(2, card.heading);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i >= card.folder_first && i < card.folder_first + card.folder_count) continue;
+      widest_other = std::max(widest_other, o.text_width(0, lines[i]));
+    }
+    const float room = std::max(widest_other, 0.9f * area.w);
+    for (size_t i = card.folder_first; i < card.folder_first + card.folder_count && i < lines.size(); ++i) {
+      lines[i] = shorten_folder(lines[i], room, [&o](std::string_view s) { return o.text_width(0, s); });
+    }
+  }
+  return lines;
+}
+
+// `common` is the smallest scale any card's block needs, so that the three
+// cards' texts are the same size.
+void draw_status_block(Overlay& o, const LauncherCard& card, RectF area, float common) {
+  const std::vector<std::string> lines = status_lines(o, card, area);
   const float h0 = o.line_height(0);
   const float h2 = o.line_height(2);
-  float widest = o.text_width(2, card.heading);
-  for (const std::string& line : lines) widest = std::max(widest, o.text_width(0, line));
   const float height = h2 + float(lines.size()) * h0;
-  const float s = std::min({1.0f, fit_scale(widest, 0.9f * area.w), fit_scale(height, 0.9f * area.h)});
+  const float s = std::min(common, status_block_scale(o, lines, card.heading, area));
   const float x = area.x + area.w / 2;
   float y = area.y + (area.h - height * s) / 2;
   o.text(2, x, y, card.heading, card.heading_colour, kAlignCentre, s);
@@ -109,7 +139,8 @@ void draw_status_block(Overlay& o, const LauncherCard& card, RectF area) {
 }
 
 void draw_card(Overlay& o, const LauncherScene& scene, LauncherPictures& pictures, const Look& look,
-               const LauncherGeometry& g, int slot, float level, float found_scale, RectF card) {
+               const LauncherGeometry& g, int slot, float level, float found_scale, float status_scale,
+               RectF card) {
   const float H = g.height;
   const LauncherCard& info = scene.cards[size_t(slot)];
   const float radius = 0.02f * H;
@@ -133,7 +164,7 @@ void draw_card(Overlay& o, const LauncherScene& scene, LauncherPictures& picture
     scene.draw_preview(slot, area);
     if (veil > 0) o.fill_rect(area, scale_alpha(0xFF000000, veil));
   } else if (info.state != CardRomState::Found) {
-    draw_status_block(o, info, area);
+    draw_status_block(o, info, area, status_scale);
   }
 
   const float h0 = o.line_height(0);
@@ -245,11 +276,22 @@ LauncherGeometry draw_launcher(Overlay& o, Launcher& launcher, LauncherPictures&
     found_scale =
         std::min(found_scale, fit_scale(o.text_width(0, card.found_line), 0.92f * g.card[size_t(i)].w));
   }
+  // The status blocks shown share the size the tightest of them needs.
+  float status_scale = 1;
+  for (int i = 0; i < kLauncherCards; ++i) {
+    const LauncherCard& card = scene.cards[size_t(i)];
+    if (card.state == CardRomState::Found || card_shows_cover(scene, pictures, i) ||
+        (scene.has_preview[size_t(i)] && scene.draw_preview)) {
+      continue;
+    }
+    const RectF area = card_picture_area(g.card[size_t(i)], H, g.picture_aspect);
+    status_scale = std::min(status_scale, status_block_scale(o, status_lines(o, card, area), card.heading, area));
+  }
   for (int i = 0; i < kLauncherCards; ++i) {
     const float level = launcher.focus_level[size_t(i)];
     const RectF card = grown_card(g.card[size_t(i)], level);
     launcher.card_rect[size_t(i)] = card;
-    draw_card(o, scene, pictures, look, g, i, level, found_scale, card);
+    draw_card(o, scene, pictures, look, g, i, level, found_scale, status_scale, card);
   }
   draw_buttons(o, launcher, scene, look, g);
   draw_hint(o, scene, look, g, over_picture);

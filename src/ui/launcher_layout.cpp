@@ -49,7 +49,7 @@ LauncherGeometry launcher_geometry(float width, float height, const LauncherMetr
     sum += widths[size_t(i)];
   }
   const float button_gap = 0.02f * W;
-  const float row = sum + 4 * button_gap;
+  const float row = sum + float(kLauncherButtons - 1) * button_gap;
   const float s = row > 0 ? std::min(1.0f, 0.96f * W / row) : 1.0f;
   g.button_scale = s;
   const float button_top = 0.855f * H + (1 - s) * 0.8f * h1;

@@ -28,6 +28,24 @@ float shared_info_scale(Overlay& overlay, const MenuPage& page, float room) {
   return scale;
 }
 
+// A help text's lines: itself when it fits at full size, else wrapped at
+// kHelpWrapScale.
+std::vector<std::string> help_lines(Overlay& overlay, const std::string& help, float room) {
+  if (overlay.text_width(0, help) <= room) return {help};
+  return wrap_text(help, room,
+                   [&overlay](std::string_view text) { return kHelpWrapScale * overlay.text_width(0, text); });
+}
+
+// The most lines any help text of the page takes, so the footer stays put
+// while the selection moves.
+int page_help_lines(Overlay& overlay, const MenuPage& page, float room) {
+  int most = 1;
+  for (const MenuItem& item : page.items) {
+    if (!item.help.empty()) most = std::max(most, int(help_lines(overlay, item.help, room).size()));
+  }
+  return most;
+}
+
 void draw_title(Overlay& overlay, const MenuPalette& palette, const std::string& title, float x, float y,
                 float scale, float window_height) {
   if (!palette.theatre) {
@@ -59,7 +77,8 @@ void Menu::draw(Overlay& overlay, int width, int height, double time) {
   draw_panel_frame(overlay, frame.panel, H, menu_style, accent);
   panel_rect = frame.panel;
 
-  const MenuHeading heading{pages.size() >= 2, !page.subtitle.empty(), palette.theatre};
+  const int help_count = page_help_lines(overlay, page, frame.text_width);
+  const MenuHeading heading{pages.size() >= 2, !page.subtitle.empty(), palette.theatre, help_count};
   const MenuListGeometry g = menu_list_geometry(frame, H, text, heading);
   const float x0 = frame.text_x;
   const float room = frame.text_width;
@@ -112,9 +131,19 @@ void Menu::draw(Overlay& overlay, int width, int height, double time) {
 
   overlay.fill_rect({x0, g.footer_y, room, rule_height}, palette.footer_rule);
   if (const MenuItem* item = page.selected_item(); item != nullptr && !item->help.empty()) {
-    overlay.text(0, x0, g.footer_y + 0.35f * text.h0, item->help, palette.help, kAlignLeft,
-                 fit_scale(overlay, 0, item->help, room));
+    const std::vector<std::string> lines = help_lines(overlay, item->help, room);
+    if (lines.size() == 1 && overlay.text_width(0, lines[0]) <= room) {
+      overlay.text(0, x0, g.footer_y + help_top_offset(1) * text.h0, lines[0], palette.help, kAlignLeft);
+    } else {
+      float y = g.footer_y + help_top_offset(help_count) * text.h0;
+      for (const std::string& line : lines) {
+        // Only a single word wider than the panel is ever drawn smaller.
+        const float scale = std::min(kHelpWrapScale, kHelpWrapScale * fit_scale(overlay, 0, line, room / kHelpWrapScale));
+        overlay.text(0, x0, y, line, palette.help, kAlignLeft, scale);
+        y += kHelpWrapScale * text.h0;
+      }
+    }
   }
-  overlay.text(0, x0, g.footer_y + 1.75f * text.h0, hint, palette.hint, kAlignLeft,
+  overlay.text(0, x0, g.footer_y + hint_offset(help_count) * text.h0, hint, palette.hint, kAlignLeft,
                fit_scale(overlay, 0, hint, room));
 }

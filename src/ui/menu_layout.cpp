@@ -37,7 +37,8 @@ MenuListGeometry menu_list_geometry(const MenuFrame& frame, float height, const 
   g.rule_y = y;
   y += 0.45f * p;
   g.top = y;
-  g.footer_y = frame.panel.y + kPanelHeight * height - 3.2f * text.h0;
+  const float extra_help = hint_offset(heading.help_lines) - hint_offset(1);
+  g.footer_y = frame.panel.y + kPanelHeight * height - (3.2f + extra_help) * text.h0;
   g.bottom = g.footer_y - 0.5f * p;
   g.row_height = 1.32f * text.h1;
   g.visible = 1;
@@ -77,4 +78,70 @@ RectF notice_box(float width, float height, float text_width, float line_height,
     return {(width - box_width) / 2, top, box_width, h};
   }
   return {width - text_width - 0.09f * height, 0.06f * height + float(index) * 1.15f * h, box_width, h};
+}
+
+float help_top_offset(int help_lines) { return help_lines <= 1 ? 0.35f : 0.3f; }
+
+float hint_offset(int help_lines) {
+  if (help_lines <= 1) return 1.75f;
+  // The wrapped lines, then the same gap a single line leaves before the hint.
+  return help_top_offset(help_lines) + float(help_lines) * kHelpWrapScale + 0.4f;
+}
+
+float notice_text_room(float width, float height) { return std::max(0.0f, width - 0.14f * height); }
+
+std::vector<RectF> notice_boxes(float width, float height, const std::vector<float>& text_widths,
+                                const std::vector<int>& lines, float line_height, bool menu_layout) {
+  const size_t count = std::min(text_widths.size(), lines.size());
+  std::vector<RectF> boxes(count);
+  const float h = 1.5f * line_height;
+  const float gap = 0.15f * h;
+  auto box_height = [&](size_t i) { return h + float(std::max(1, lines[i]) - 1) * line_height; };
+  auto box_width = [&](size_t i) {
+    return std::min(text_widths[i], notice_text_room(width, height)) + 0.05f * height;
+  };
+  if (menu_layout) {
+    // Newest lowest, the others stacked upwards from it.
+    float bottom = height - 0.01f * height;
+    for (size_t k = count; k-- > 0;) {
+      const float bh = box_height(k);
+      const float bw = box_width(k);
+      boxes[k] = {(width - bw) / 2, bottom - bh, bw, bh};
+      bottom -= bh + gap;
+    }
+    return boxes;
+  }
+  float top = 0.06f * height;
+  for (size_t k = 0; k < count; ++k) {
+    const float bh = box_height(k);
+    const float bw = box_width(k);
+    // At the top right, but never past the window's left edge.
+    const float x = std::max(0.02f * height, width - bw - 0.04f * height);
+    boxes[k] = {x, top, bw, bh};
+    top += bh + gap;
+  }
+  return boxes;
+}
+
+std::vector<std::string> wrap_text(const std::string& text, float room,
+                                   const std::function<float(std::string_view)>& measure) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t space = text.find(' ', at);
+    const size_t end = space == std::string::npos ? text.size() : space;
+    const std::string word = text.substr(at, end - at);
+    at = space == std::string::npos ? text.size() : space + 1;
+    if (word.empty()) continue;
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && measure(longer) > room) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
 }

@@ -3,6 +3,11 @@
 // the window size and the text styles' line heights, so that the drawing and
 // the pointer's hit tests can be checked without a GL context.
 
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "video/picture_layout.h"
 
 // Line heights of text styles 0 (small), 1 (rows) and 2 (titles).
@@ -28,7 +33,17 @@ struct MenuHeading {
   bool breadcrumb = false;  // two or more pages are open
   bool subtitle = false;
   bool theatre = true;
+  // The most lines a help text of the page takes (wrapped ones are drawn
+  // at kHelpWrapScale); the footer grows upwards to hold them.
+  int help_lines = 1;
 };
+
+// Help texts too long for one line wrap at this scale; smaller is unreadable.
+inline constexpr float kHelpWrapScale = 0.8f;
+// Where the footer's help lines start and where the hint goes below them, as
+// offsets from the footer rule in small-text line heights.
+float help_top_offset(int help_lines);
+float hint_offset(int help_lines);
 
 struct MenuListGeometry {
   float breadcrumb_y = 0;
@@ -61,3 +76,16 @@ float menu_scroll_clamp(float scroll, int rows, int visible);
 // them downwards from the top right, oldest highest.
 RectF notice_box(float width, float height, float text_width, float line_height, int index, int count,
                  bool menu_layout);
+
+// The boxes of several notices of `lines[i]` lines each, the widest line
+// `text_widths[i]`, stacked as notice_box does; boxes are never wider than
+// the window allows (see notice_text_room) and stay inside it.
+std::vector<RectF> notice_boxes(float width, float height, const std::vector<float>& text_widths,
+                                const std::vector<int>& lines, float line_height, bool menu_layout);
+// The widest a notice's text may be in a window: longer ones wrap.
+float notice_text_room(float width, float height);
+
+// Breaks `text` at spaces into lines no wider than `room` by `measure`; a
+// word wider than `room` gets a line of its own. Never returns no lines.
+std::vector<std::string> wrap_text(const std::string& text, float room,
+                                   const std::function<float(std::string_view)>& measure);

@@ -72,6 +72,11 @@ struct OptionsContext {
   // Rows owned by other parts of the program; absent ones are shown greyed
   // out with the reason.
   std::function<MenuItem()> achievements_switch;
+  // The largest Window Size whose window fits the display (absent: no limit).
+  std::function<int()> max_window_scale;
+  // The running game has no achievements (any ROM from outside the
+  // collection), so the switch holds nothing back.
+  bool game_without_achievements = false;
   std::function<void()> update_check_changed;
   std::function<void()> latest_version_action;
   std::function<std::string()> latest_version_text;

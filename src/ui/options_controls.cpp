@@ -62,10 +62,10 @@ MenuItem pad_row(std::string label, std::function<uint32_t()> read, std::functio
 }
 
 void lock_while_achievements_on(MenuItem& item, const OptionsRef& context) {
-  item.enabled = [context] { return !context->settings->achievements; };
+  item.enabled = [context] { return !(context->settings->achievements && !context->game_without_achievements); };
   auto plain = item.value_text;
   item.value_text = [context, plain]() -> std::string {
-    if (context->settings->achievements) return kAchievementsLock;
+    if (context->settings->achievements && !context->game_without_achievements) return kAchievementsLock;
     return plain ? plain() : std::string();
   };
 }

@@ -30,21 +30,25 @@ void apply(const OptionsContext& context) {
   if (context.apply_settings) context.apply_settings();
 }
 
+bool speed_locked(const OptionsContext& context) {
+  return context.settings->achievements && !context.game_without_achievements;
+}
+
 // Fast Forward and Rewind: off and greyed while achievements are on, so the
 // stored choice comes back untouched when they are switched off.
 MenuItem held_speed_toggle(const OptionsRef& context, std::string label, bool Settings::*field, int hotkey,
                            std::string help, bool discard_history_when_off) {
   MenuItem item = MenuItem::make_toggle(
       std::move(label),
-      [context, field] { return context->settings->*field && !context->settings->achievements; },
+      [context, field] { return context->settings->*field && !speed_locked(*context); },
       [context, field, discard_history_when_off](bool on) {
         context->settings->*field = on;
         if (!on && discard_history_when_off && context->discard_rewind) context->discard_rewind();
       },
       std::move(help));
-  item.enabled = [context] { return !context->settings->achievements; };
+  item.enabled = [context] { return !speed_locked(*context); };
   item.value_text = [context, hotkey]() -> std::string {
-    if (context->settings->achievements) return kAchievementsLock;
+    if (speed_locked(*context)) return kAchievementsLock;
     return bound_key_text(*context, context->settings->hotkey_keys[size_t(hotkey)]);
   };
   return item;

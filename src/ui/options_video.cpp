@@ -136,14 +136,20 @@ MenuPage build_video_page(const OptionsRef& context) {
         write_settings_unless_autotest(*context);
       },
       "Which display the game uses. You can also drag the window to another screen."));
+  // A window larger than the display would hide its own edges and title bar.
+  const int32_t largest =
+      std::clamp(context->max_window_scale ? context->max_window_scale() : kWindowScaleMax, kWindowScaleMin,
+                 kWindowScaleMax);
   rows.push_back(MenuItem::make_slider(
-      "Window Size", kWindowScaleMin, kWindowScaleMax, 1,
-      [context] { return context->settings->window_scale; },
-      [context](int32_t value) {
-        context->settings->window_scale = std::clamp(value, kWindowScaleMin, kWindowScaleMax);
+      "Window Size", kWindowScaleMin, largest, 1,
+      [context, largest] { return std::min(context->settings->window_scale, largest); },
+      [context, largest](int32_t value) {
+        context->settings->window_scale = std::clamp(value, kWindowScaleMin, largest);
         resize(*context);
       },
-      [](int32_t value) { return std::to_string(value) + "x"; }, "Size of the window in windowed mode."));
+      [](int32_t value) { return std::to_string(value) + "x"; },
+      "Size of the window in windowed mode: up to " + std::to_string(largest) +
+          "x, the largest that fits this display."));
   rows.back().enabled = [context] { return !context->settings->fullscreen; };
 
   std::vector<std::string> wide = widescreen_choices(*context);
@@ -169,14 +175,16 @@ MenuPage build_video_page(const OptionsRef& context) {
         "them, in plain sight."));
     rows.back().enabled = while_widescreen(context);
   }
+  // The running game's picture takes its shape and filter from the
+  // settings the session was last given, so these three apply at once.
   rows.push_back(int_choice(context, "Pixel Aspect",
                             {"Square pixels", "CRT (4:3 pixels)", "Stretch to window"}, &Settings::aspect,
-                            false, ""));
-  rows.push_back(plain_toggle(context, "Integer Scaling", &Settings::integer_scale,
-                              "Scale only by whole numbers for perfectly even pixels."));
+                            true, ""));
+  rows.push_back(applied_toggle(context, "Integer Scaling", &Settings::integer_scale,
+                                "Scale only by whole numbers for perfectly even pixels."));
   rows.push_back(int_choice(context, "Filter",
                             {"Nearest (sharp)", "Sharp bilinear", "Bilinear (smooth)", "Scanlines", "CRT"},
-                            &Settings::filter, false, ""));
+                            &Settings::filter, true, ""));
   rows.back().enabled = [context] { return context->settings->slang_preset.empty(); };
   rows.push_back(slang_row(context));
   rows.push_back(applied_toggle(context, "VSync", &Settings::vsync, ""));

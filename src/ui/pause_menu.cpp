@@ -134,6 +134,11 @@ MenuPage build_pause_menu(Menu& menu, const PauseGameInfo& game, const PauseMenu
     rows.push_back(MenuItem::make_action("Player 2 Controls", call_if_present(hooks.player2_controls),
                                          "Set up the second player's keyboard keys or gamepad."));
   }
+  if (hooks.other_rom) {
+    rows.push_back(MenuItem::make_action("Play Other ROM…", hooks.other_rom,
+                                         "Any Mega Drive ROM file: those in your ROM folders, recent ones, or "
+                                         "one picked from a folder."));
+  }
   rows.push_back(MenuItem::make_action("Options", call_if_present(hooks.options)));
   rows.push_back(MenuItem::make_action("Credits", call_if_present(hooks.credits)));
 

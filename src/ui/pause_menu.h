@@ -45,6 +45,8 @@ struct PauseMenuHooks {
   std::function<void()> sound_test;
   std::function<void()> music_player;
   std::function<void()> player2_controls;
+  // The page for any other ROM file; its row is there only with this hook.
+  std::function<void()> other_rom;
   std::function<void()> options;
   std::function<void()> credits;
   // The confirmed ways out; the menu is closed after the first two.

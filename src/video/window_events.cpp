@@ -87,6 +87,9 @@ WindowResponse route_window_event(const platform::Event& event, const WindowEven
     case EventType::kDevicesChanged:
       response.rescan_devices = true;
       break;
+    case EventType::kFileDropped:
+      response.dropped_file = event.text;
+      break;
     case EventType::kDisplaysChanged:
       // A new mode or display changes the refresh rate the pacing uses and
       // the display the window counts as its own.

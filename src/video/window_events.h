@@ -3,6 +3,7 @@
 // message handling kept apart from the App, which carries out the answer.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/window.h"
 
@@ -45,6 +46,7 @@ struct WindowResponse {
   bool update_cursor = false;
   bool rescan_devices = false;
   bool displays_changed = false;  // list the displays again (MainWindow::refresh_displays)
+  std::string dropped_file;       // a file dropped on the window, to be started
 };
 
 WindowResponse route_window_event(const platform::Event& event, const WindowEventContext& context,

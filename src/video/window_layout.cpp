@@ -16,6 +16,16 @@ platform::Size window_client_size(int widescreen, int window_scale, platform::Si
   return {base_picture_width(widescreen) * scale, kBasePictureHeight * scale};
 }
 
+int largest_fitting_scale(int widescreen, const platform::Rect& work, platform::Size frame) {
+  int best = 1;
+  for (int scale = 2; scale <= 8; ++scale) {
+    const platform::Size client = window_client_size(widescreen, scale);
+    if (client.width + frame.width > work.width || client.height + frame.height > work.height) break;
+    best = scale;
+  }
+  return best;
+}
+
 platform::Rect centre_in(const platform::Rect& work, platform::Size outer) {
   int margin_x = std::max(0, (work.width - outer.width) / 2);
   int margin_y = std::max(0, (work.height - outer.height) / 2);

@@ -20,6 +20,10 @@ int base_picture_width(int widescreen);
 // sides are positive.
 platform::Size window_client_size(int widescreen, int window_scale, platform::Size capture = {});
 
+// The largest `window_scale` (1..8) whose window, `frame` (the decorations'
+// extra width and height) included, fits inside `work`; 1 when none does.
+int largest_fitting_scale(int widescreen, const platform::Rect& work, platform::Size frame);
+
 // Where a window of `outer` size starts when centred in `work`: a window
 // larger than the work area keeps its size and starts at the area's edge.
 platform::Rect centre_in(const platform::Rect& work, platform::Size outer);

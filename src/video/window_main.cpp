@@ -20,7 +20,17 @@ Frame frame_of(const platform::Window& window) {
 
 bool MainWindow::create(const Settings& settings, platform::Size capture, bool visible, std::string* error) {
   capture_ = capture.width > 0 && capture.height > 0 ? capture : platform::Size{};
-  platform::Size client = window_client_size(settings.widescreen, settings.window_scale, capture_);
+  // The displays are listed before the window exists so that it opens in
+  // its place and at a size that fits there.
+  video_ = std::make_unique<platform::VideoSystem>();
+  if (video_->ok()) refresh_displays();
+  int chosen = find_display(displays_, settings.monitor);
+  int scale = settings.window_scale;
+  const int fit_display = chosen >= 0 ? chosen : (displays_.empty() ? -1 : 0);
+  if (fit_display >= 0) {
+    scale = std::min(scale, largest_fitting_scale(settings.widescreen, displays_[fit_display].work_area, {}));
+  }
+  platform::Size client = window_client_size(settings.widescreen, scale, capture_);
 
   platform::WindowConfig config;
   config.title = kWindowTitle;
@@ -30,11 +40,7 @@ bool MainWindow::create(const Settings& settings, platform::Size capture, bool v
   config.min_client_width = kMinWindowWidth;
   config.min_client_height = kMinWindowHeight;
 
-  // The displays are listed before the window exists so that it opens in
-  // its place; without any, or with a capture size, the system places it.
-  video_ = std::make_unique<platform::VideoSystem>();
-  if (video_->ok()) refresh_displays();
-  int chosen = find_display(displays_, settings.monitor);
+  // Without any display, or with a capture size, the system places it.
   bool centre = chosen >= 0 && capture_.width == 0;
   if (centre) {
     platform::Rect place = centre_in(displays_[chosen].work_area, client);
@@ -102,8 +108,21 @@ void MainWindow::set_fullscreen(bool on, Settings& settings) {
 
 void MainWindow::apply_window_scale(const Settings& settings) {
   if (fullscreen_now_ || capture_.width > 0 || !window_.is_open()) return;
-  platform::Size client = window_client_size(settings.widescreen, settings.window_scale);
+  const int scale = std::min(settings.window_scale, max_window_scale(settings));
+  platform::Size client = window_client_size(settings.widescreen, scale);
   window_.set_client_size(client.width, client.height);
+}
+
+int MainWindow::max_window_scale(const Settings& settings) const {
+  int display = current_display();
+  if (display < 0) display = find_display(displays_, settings.monitor);
+  if (display < 0 || display >= static_cast<int>(displays_.size())) return 8;
+  platform::Size frame;
+  if (window_.is_open()) {
+    const Frame extents = frame_of(window_);
+    frame = {extents.left + extents.right, extents.top + extents.bottom};
+  }
+  return largest_fitting_scale(settings.widescreen, displays_[display].work_area, frame);
 }
 
 void MainWindow::move_to_display(int index, Settings& settings) {

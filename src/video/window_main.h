@@ -39,6 +39,9 @@ class MainWindow {
   // Windowed and without a fixed capture size only: the client area becomes
   // the base picture times `window_scale`, without moving the window.
   void apply_window_scale(const Settings& settings);
+  // The largest window scale whose window fits the usable area of the
+  // display the window is on (or the remembered one before it exists).
+  int max_window_scale(const Settings& settings) const;
   // `index` is a position in displays(); the `monitor` setting follows.
   void move_to_display(int index, Settings& settings);
   // The `monitor` setting = the display nearest the window.

@@ -157,7 +157,9 @@ TEST(FramePacing, WaitSleepsUntilTwoMillisecondsRemainThenSpins) {
 
 TEST(CommandLine, OptionsAndCaptureSizes) {
   const CommandLine line = parse_command_line({"--game", "plw", "--capture-size", "640x360", "--autotest",
-                                               "out", "script.txt", "--rom", "x.bin", "-v"});
+                                               "out", "script.txt", "--rom", "x.bin"});
+  EXPECT_TRUE(line.error.empty());
+  EXPECT_FALSE(line.help || line.version);
   EXPECT_TRUE(line.autotest);
   EXPECT_EQ(line.autotest_folder, "out");
   EXPECT_EQ(line.autotest_script, "script.txt");
@@ -168,6 +170,27 @@ TEST(CommandLine, OptionsAndCaptureSizes) {
   // The autotest option needs both of its arguments.
   EXPECT_FALSE(parse_command_line({"--autotest", "out"}).autotest);
   EXPECT_TRUE(parse_command_line({"--GAME", "plw"}).game_id.empty());
+
+  // The first argument not understood is the error; --help and --version are flags.
+  struct Wrong {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Wrong wrong[] = {
+      {{"-v"}, "-v"},
+      {{"--GAME", "plw"}, "--GAME"},
+      {{"game.bin"}, "game.bin"},
+      {{"--rom"}, "--rom"},
+      {{"--game", "glh", "--capture-size"}, "--capture-size"},
+      {{"--autotest", "out"}, "--autotest"},
+      {{"--help", "--bogus", "--worse"}, "--bogus"},
+  };
+  for (const Wrong& w : wrong) EXPECT_EQ(parse_command_line(w.args).error, w.error) << w.error;
+  EXPECT_TRUE(parse_command_line({"--help"}).help);
+  EXPECT_TRUE(parse_command_line({"-h"}).help);
+  EXPECT_TRUE(parse_command_line({"--version"}).version);
+  // The rom option's value may itself look like an option.
+  EXPECT_EQ(parse_command_line({"--rom", "--help"}).rom_path, "--help");
 
   struct Case {
     const char* text;

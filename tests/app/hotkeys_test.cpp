@@ -27,6 +27,17 @@ void write_settings(const ProgramFolder& folder, bool achievements) {
   ASSERT_TRUE(write_bytes(folder.path() / "settings.ini", std::vector<uint8_t>(text.begin(), text.end())));
 }
 
+// Only a game with achievements is held back by them: the arguments that
+// start Gloamhold from a forged cartridge, or any other ROM.
+std::vector<std::string> game_args(const ProgramFolder& folder, bool collection_game) {
+  if (!collection_game) return {"--rom", kHelloWorld};
+  const auto modules = create_game_modules();
+  const GameModule& game = *modules[0];
+  fs::create_directories(folder.path() / "roms");
+  write_bytes(folder.path() / "roms" / "cartridge.bin", forged_rom(kHelloWorld, game.rom_size(), game.rom_crc()));
+  return {"--game", game.id()};
+}
+
 std::string hash_text(const Session& session) {
   char text[9];
   std::snprintf(text, sizeof text, "%08x", fnv1a32(session.machine->ram, sizeof session.machine->ram));
@@ -61,19 +72,21 @@ std::vector<fs::path> files_in(const fs::path& folder) {
 TEST(Hotkeys, FastForwardRunsFourFramesPerTickOnlyWithAchievementsOff) {
   struct Case {
     bool achievements;
+    bool collection_game;
     uint64_t frames_in_ten_ticks;
   };
-  for (const Case c : {Case{false, 40}, Case{true, 10}}) {
+  for (const Case c : {Case{false, true, 40}, Case{true, true, 10}, Case{true, false, 40}}) {
     ProgramFolder folder;
     ASSERT_TRUE(folder.ok());
     write_settings(folder, c.achievements);
     const ScriptRun run =
         run_script(folder, "10 mark before\n10 down tab\n20 up tab\n20 mark held\n30 mark after\n31 quit\n",
-                   {"--rom", kHelloWorld});
+                   game_args(folder, c.collection_game));
     ASSERT_EQ(run.exit_code, 0);
     ASSERT_EQ(run.marks.size(), 3u);
     EXPECT_EQ(run.marks[0].runs, 10u);
-    EXPECT_EQ(run.marks[1].runs - run.marks[0].runs, c.frames_in_ten_ticks) << c.achievements;
+    EXPECT_EQ(run.marks[1].runs - run.marks[0].runs, c.frames_in_ten_ticks)
+        << c.achievements << c.collection_game;
     EXPECT_EQ(run.marks[2].runs - run.marks[1].runs, 10u) << "released: one frame per tick again";
   }
 }
@@ -119,7 +132,7 @@ TEST(Hotkeys, RewindWithAchievementsOnChangesNothing) {
   ASSERT_TRUE(folder.ok());
   write_settings(folder, true);
   const ScriptRun run =
-      run_script(folder, "50 down r\n60 up r\n60 mark held\n61 quit\n", {"--rom", kHelloWorld});
+      run_script(folder, "50 down r\n60 up r\n60 mark held\n61 quit\n", game_args(folder, true));
   ASSERT_EQ(run.exit_code, 0);
   ASSERT_EQ(run.marks.size(), 1u);
   EXPECT_EQ(run.marks[0].pops, 0u);
@@ -235,9 +248,10 @@ TEST(Hotkeys, ScriptedKeysMatchRecordedPads) {
   struct Case {
     const char* key;  // a default binding
     uint32_t word;    // the same button as a recorded word
-    bool reaches;     // a one-player game hears nothing of player 2's bindings
+    bool reaches;
   };
-  for (const Case c : {Case{"x", 0x10u, true}, Case{"enter", 0x80u, true}, Case{"o", 0x10u << 16, false}}) {
+  // Any ROM has both ports: player 2's O is port 2's B.
+  for (const Case c : {Case{"x", 0x10u, true}, Case{"enter", 0x80u, true}, Case{"o", 0x10u << 16, true}}) {
     ProgramFolder folder;
     ASSERT_TRUE(folder.ok());
     const std::string key = c.key;

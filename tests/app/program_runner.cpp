@@ -33,6 +33,11 @@ std::string variable_name(const std::string& entry) { return entry.substr(0, ent
 
 pid_t start_program(const ProgramFolder& folder, const std::vector<std::string>& args,
                     const Environment& env) {
+  return start_program_into(folder, args, env, {}, {});
+}
+
+pid_t start_program_into(const ProgramFolder& folder, const std::vector<std::string>& args,
+                         const Environment& env, const fs::path& out_file, const fs::path& err_file) {
   std::vector<std::string> argv_text = {folder.program().string()};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   // Everything the child needs is prepared before the fork, so that it only
@@ -53,9 +58,13 @@ pid_t start_program(const ProgramFolder& folder, const std::vector<std::string>&
   for (std::string& text : env_text) envp.push_back(text.data());
   envp.push_back(nullptr);
   const std::string folder_text = folder.path().string();
+  const std::string out_text = out_file.string();
+  const std::string err_text = err_file.string();
   const pid_t pid = fork();
   if (pid != 0) return pid;
   if (chdir(folder_text.c_str()) != 0) _exit(126);
+  if (!out_text.empty() && !freopen(out_text.c_str(), "w", stdout)) _exit(126);
+  if (!err_text.empty() && !freopen(err_text.c_str(), "w", stderr)) _exit(126);
   execve(argv[0], argv.data(), envp.data());
   _exit(127);
 }
@@ -82,6 +91,19 @@ int wait_program(pid_t pid, int timeout_seconds) {
 int run_program(const ProgramFolder& folder, const std::vector<std::string>& args, int timeout_seconds,
                 const Environment& env) {
   return wait_program(start_program(folder, args, env), timeout_seconds);
+}
+
+ProgramOutput run_program_output(const ProgramFolder& folder, const std::vector<std::string>& args,
+                                 const Environment& env) {
+  ProgramOutput output;
+  const fs::path out_file = folder.path() / "stdout.txt";
+  const fs::path err_file = folder.path() / "stderr.txt";
+  output.exit_code = wait_program(start_program_into(folder, args, env, out_file, err_file), 120);
+  const auto out = file_bytes(out_file);
+  const auto err = file_bytes(err_file);
+  output.out.assign(out.begin(), out.end());
+  output.err.assign(err.begin(), err.end());
+  return output;
 }
 
 ScriptRun run_script(const ProgramFolder& folder, const std::string& script,

@@ -41,6 +41,19 @@ int run_program(const ProgramFolder& folder, const std::vector<std::string>& arg
 pid_t start_program(const ProgramFolder& folder, const std::vector<std::string>& args,
                     const Environment& env = {});
 int wait_program(pid_t pid, int timeout_seconds);
+// Starts it with its standard output and error written into those files (an
+// empty path leaves that stream as it is).
+pid_t start_program_into(const ProgramFolder& folder, const std::vector<std::string>& args,
+                         const Environment& env, const fs::path& out_file, const fs::path& err_file);
+
+struct ProgramOutput {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+// Runs it to the end and collects what it printed.
+ProgramOutput run_program_output(const ProgramFolder& folder, const std::vector<std::string>& args,
+                                 const Environment& env = {});
 
 struct MarkLine {
   std::string text;

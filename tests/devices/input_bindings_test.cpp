@@ -226,6 +226,33 @@ TEST(UiInputTest, DirectionsRepeatWhileHeld) {
   EXPECT_TRUE(rig.input.build_ui_input(0.016).down) << "a new hold starts over";
 }
 
+TEST(UiInputTest, TapsBetweenTwoTicksMoveOnceEach) {
+  InputRig rig;
+  // Pressed and released before the tick reads the keyboard (a 10 fps menu).
+  for (int vk : {38, 40, 37, 39}) {
+    rig.press_key(vk);
+    rig.release_key(vk);
+    rig.tick(100);
+    const UiInput ui = rig.input.build_ui_input(0.1);
+    const bool moved[4] = {ui.up, ui.down, ui.left, ui.right};
+    EXPECT_EQ(int(moved[0]) + int(moved[1]) + int(moved[2]) + int(moved[3]), 1) << vk;
+    EXPECT_TRUE(moved[vk == 38 ? 0 : vk == 40 ? 1 : vk == 37 ? 2 : 3]) << vk;
+    rig.tick(100);
+    const UiInput after = rig.input.build_ui_input(0.1);
+    EXPECT_FALSE(after.up || after.down || after.left || after.right) << "no repeat after a tap";
+  }
+  // Released and pressed again within one tick while held: a second step.
+  rig.press_key(40);
+  rig.tick();
+  EXPECT_TRUE(rig.input.build_ui_input(0.016).down);
+  rig.release_key(40);
+  rig.press_key(40);
+  rig.tick();
+  EXPECT_TRUE(rig.input.build_ui_input(0.016).down);
+  rig.tick();
+  EXPECT_FALSE(rig.input.build_ui_input(0.016).down) << "then the repeat delay starts over";
+}
+
 TEST(UiInputTest, MenuActionsFromPadAndKeys) {
   for (bool confirm_right : {false, true}) {
     InputRig rig;

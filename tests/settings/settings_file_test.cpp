@@ -35,6 +35,7 @@ const char kDefaultFile[] =
     "0x0\n"
     "\n[general]\nlast_game=\nfast_forward=1\nrewind=1\nachievements=1\nresume=1\n"
     "\n[launcher]\nmenu_style=0\ncovers=0\nbackground=0\ncover_fill=0\n"
+    "\n[recent]\nfolder=\n"
     "\n[updates]\ncheck=1\nchecked_on=\nlatest=\n";
 
 Settings parsed(std::string_view text) {
@@ -242,6 +243,27 @@ TEST(SettingsFile, SaveLoadSaveIsByteIdentical) {
   clean.variant_choice = {{"plw", 1}};
   clean.cheats = {{"glh", {{"lives", true}, {"no clip", false}}}, {"plw", {}}};
   EXPECT_EQ(parsed(format_settings(clean)), clean);
+}
+
+TEST(SettingsFile, RecentRomsKeepTheirOrderAndAtMostTen) {
+  Settings s;
+  s.rom_folder = "/home/p/roms";
+  for (int i = 0; i < 12; ++i) s.recent_roms.push_back("/roms/game" + std::to_string(i) + ".bin");
+  const std::string text = format_settings(s);
+  EXPECT_NE(text.find("\n[recent]\nfolder=/home/p/roms\nrom1=/roms/game0.bin\nrom2=/roms/game1.bin\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("rom10=/roms/game9.bin\n\n[updates]"), std::string::npos) << "only ten are kept";
+  const Settings back = parsed(text);
+  ASSERT_EQ(back.recent_roms.size(), 10u);
+  EXPECT_EQ(back.recent_roms.front(), "/roms/game0.bin");
+  EXPECT_EQ(back.recent_roms.back(), "/roms/game9.bin");
+  EXPECT_EQ(back.rom_folder, "/home/p/roms");
+
+  // Hand-edited: gaps close up, repeats keep the newer place, strange numbers are dropped.
+  const Settings edited = parsed(
+      "[recent]\nrom3=/c.md\nrom1=/a.bin\nrom11=/x.bin\nrom0=/y.bin\nrom2x=/z.bin\nrom5=/a.bin\n"
+      "rom07=/d.gen\nrom4=\n");
+  EXPECT_EQ(edited.recent_roms, (std::vector<std::string>{"/a.bin", "/c.md", "/d.gen"}));
 }
 
 TEST(SettingsFile, SaveReplacesTheFileWithoutLeavingTemporaries) {

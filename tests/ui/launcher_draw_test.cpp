@@ -77,7 +77,7 @@ TEST(LauncherDraw, ClassicCardsPreviewAndButtons) {
   EXPECT_TRUE(colour_near(d.at(b.x + 0.5f * b.h, b.y + b.h / 2), 0xFF1C2230, 2));
   // Click geometry follows the drawing.
   EXPECT_EQ(launcher_target_at(d.launcher, area2.x + 5, area2.y + 5), 2);
-  EXPECT_EQ(launcher_target_at(d.launcher, b.x + b.w / 2, b.y + b.h / 2), kTargetOptions);
+  EXPECT_EQ(launcher_target_at(d.launcher, b.x + b.w / 2, b.y + b.h / 2), kTargetOtherRom);
   EXPECT_FALSE(d.launcher.badge_rect.empty());
   // Cards, buttons and the badge stay inside the window and apart.
   for (int i = 0; i < kLauncherCards; ++i) {

@@ -41,9 +41,9 @@ TEST(LauncherKeys, MovesWithinTwoRowsWithoutWrapping) {
   };
   const std::vector<Case> cases = {
       {0, &UiInput::left, 0},  {0, &UiInput::right, 1}, {2, &UiInput::right, 2}, {1, &UiInput::left, 0},
-      {3, &UiInput::left, 3},  {7, &UiInput::right, 7}, {3, &UiInput::right, 4}, {6, &UiInput::left, 5},
-      {0, &UiInput::down, 5},  {2, &UiInput::down, 5},  {5, &UiInput::down, 5},  {1, &UiInput::up, 1},
-      {4, &UiInput::right, 5},
+      {3, &UiInput::left, 3},  {8, &UiInput::right, 8}, {3, &UiInput::right, 4}, {7, &UiInput::left, 6},
+      {0, &UiInput::down, 6},  {2, &UiInput::down, 6},  {6, &UiInput::down, 6},  {1, &UiInput::up, 1},
+      {5, &UiInput::right, 6},
   };
   for (const Case& c : cases) {
     Launcher launcher;
@@ -72,6 +72,7 @@ TEST(LauncherKeys, ConfirmActivatesAndBackAsksBeforeQuitting) {
     int slot;
   };
   for (const Case& c : std::vector<Case>{{1, Kind::StartGame, 1},
+                                         {kTargetOtherRom, Kind::OtherRom, -1},
                                          {kTargetOptions, Kind::Options, -1},
                                          {kTargetAchievements, Kind::Achievements, -1},
                                          {kTargetCredits, Kind::Credits, -1},
@@ -120,7 +121,7 @@ TEST(LauncherPointer, CardsNeedTwoClicksButtonsOne) {
   EXPECT_EQ(second.kind, Kind::StartGame);
   EXPECT_EQ(second.slot, 1);
 
-  EXPECT_EQ(launcher.update(tap(250, 210), 0.016f, kAllFound).kind, Kind::Quit);
+  EXPECT_EQ(launcher.update(tap(310, 210), 0.016f, kAllFound).kind, Kind::Quit);
   EXPECT_EQ(launcher.selected_card, kTargetQuit);
   EXPECT_EQ(launcher.last_card, 1);
 }
@@ -172,7 +173,7 @@ TEST(LauncherAnimation, FocusLevelsEaseByTwelveTimesTheTick) {
 TEST(LauncherAnimation, OutOfRangeFocusIsIgnored) {
   Launcher launcher;
   launcher.focus(1);
-  launcher.focus(8);
+  launcher.focus(kLauncherTargets);
   launcher.focus(-1);
   EXPECT_EQ(launcher.selected_card, 1);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ui/menu_layout.h"
 
 namespace {
@@ -118,6 +121,69 @@ TEST(MenuLayout, NoticeBoxes) {
     EXPECT_NEAR(b.h, c.box.h, 0.01f);
   }
   EXPECT_NEAR(800 - (646 + 130), 0.04f * 600, 0.01f);
+
+  // The stacked boxes agree with the single ones for one-line notices.
+  for (bool menu_layout : {true, false}) {
+    const std::vector<RectF> boxes = notice_boxes(800, 600, {100, 100, 100}, {1, 1, 1}, 20, menu_layout);
+    ASSERT_EQ(boxes.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      const RectF one = notice_box(800, 600, 100, 20, i, 3, menu_layout);
+      EXPECT_NEAR(boxes[size_t(i)].x, one.x, 0.01f);
+      EXPECT_NEAR(boxes[size_t(i)].y, one.y, 0.01f);
+      EXPECT_NEAR(boxes[size_t(i)].h, one.h, 0.01f);
+    }
+  }
+}
+
+TEST(MenuLayout, LongNoticesWrapAndStayInsideTheWindow) {
+  // A three-line notice is two line heights taller; the one above it moves up by as much.
+  const std::vector<RectF> menu = notice_boxes(800, 600, {300, 700}, {1, 3}, 20, true);
+  EXPECT_NEAR(menu[1].h, 70, 0.01f);
+  EXPECT_NEAR(menu[1].y + menu[1].h, 594, 0.01f);
+  EXPECT_NEAR(menu[0].y + menu[0].h, menu[1].y - 4.5f, 0.01f);
+  // Text wider than the window allows is held to the room: never past either edge.
+  for (bool menu_layout : {true, false}) {
+    for (const RectF& box : notice_boxes(800, 600, {5000, 100}, {1, 1}, 20, menu_layout)) {
+      EXPECT_GE(box.x, 0) << menu_layout;
+      EXPECT_LE(box.x + box.w, 800) << menu_layout;
+    }
+  }
+  EXPECT_NEAR(notice_text_room(800, 600), 716, 0.01f);
+}
+
+TEST(MenuLayout, WrapBreaksAtSpacesWithinTheRoom) {
+  // Ten pixels a character.
+  auto measure = [](std::string_view text) { return 10.0f * float(text.size()); };
+  struct Case {
+    const char* text;
+    float room;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"short line", 200, {"short line"}},
+      {"one two three four", 100, {"one two", "three four"}},
+      {"one two three four", 60, {"one", "two", "three", "four"}},
+      {"unbreakablewordhere and", 50, {"unbreakablewordhere", "and"}},
+      {"  spaced   out  ", 200, {"spaced out"}},
+      {"", 100, {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrap_text(c.text, c.room, measure), c.lines) << c.text;
+}
+
+TEST(MenuLayout, WrappedHelpGrowsTheFooterUpwards) {
+  const MenuFrame f = menu_frame(800, 600, false);
+  const MenuTextHeights text{20, 28, 40};
+  MenuHeading one;
+  MenuHeading three;
+  three.help_lines = 3;
+  const MenuListGeometry a = menu_list_geometry(f, 600, text, one);
+  const MenuListGeometry b = menu_list_geometry(f, 600, text, three);
+  // Three lines at 80 % need 0.3 + 2.4 + 0.4 line heights before the hint instead of 1.75.
+  EXPECT_NEAR(a.footer_y - b.footer_y, (3.1f - 1.75f) * 20, 0.01f);
+  EXPECT_NEAR(hint_offset(3), 3.1f, 0.001f);
+  EXPECT_NEAR(hint_offset(1), 1.75f, 0.001f);
+  // The wrapped lines end before the hint starts.
+  EXPECT_LE(help_top_offset(3) + 3 * kHelpWrapScale, hint_offset(3));
 }
 
 }  // namespace
