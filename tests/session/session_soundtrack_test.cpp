@@ -10,6 +10,7 @@
 
 #include "games/game_module.h"
 #include "session/rewind.h"
+#include "session/run_ahead.h"
 #include "session/save_state_file.h"
 #include "session/session.h"
 #include "soundtrack/player.h"
@@ -241,6 +242,29 @@ TEST_F(SoundtrackSession, AttachingAPackWithoutTracksFailsAndLeavesNoPlayer) {
   EXPECT_EQ(error, "no tracks in the cue sheet");
   EXPECT_EQ(session->soundtrack, nullptr);
   EXPECT_FALSE(session->machine->rom_write_hook);
+}
+
+// Frames run ahead are undone, so the pack must hear only the real frames'
+// commands: a track started (or faded) early by a frame run ahead would be
+// heard before its time and started again by the real frame.
+TEST_F(SoundtrackSession, FramesRunAheadLeaveThePackAsItWas) {
+  const std::vector<Scheduled> schedule = {{2, kArm, 0xCD54}, {10, kCommand, 0x1201}, {30, kCommand, 0x1101}};
+  boot(schedule);
+  run(50);
+  const std::vector<int16_t> plain = audio;
+
+  session = std::make_unique<Session>();
+  audio.clear();
+  frame_start.clear();
+  boot(schedule);
+  RunAhead run_ahead;
+  for (int i = 0; i < 50; ++i) {
+    session->run_frame(0, 0);
+    session->mix_audio(audio);
+    ASSERT_TRUE(run_ahead.run(*session, 0, 0, kMaxRunAheadFrames));
+  }
+  ASSERT_EQ(audio.size(), plain.size());
+  EXPECT_TRUE(audio == plain);
 }
 
 }  // namespace
