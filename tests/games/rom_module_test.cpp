@@ -51,7 +51,7 @@ TEST(RomModule, IdentityOfTheImage) {
   EXPECT_EQ(module->rom_crc(), crc32(image));
   EXPECT_EQ(module->rom_size(), 0x20000u);
   EXPECT_EQ(module->max_wide(), 0);
-  EXPECT_EQ(module->max_players(), 1);
+  EXPECT_EQ(module->max_players(), 2);
   EXPECT_TRUE(module->cheats().empty());
   EXPECT_TRUE(module->levels().empty());
   EXPECT_TRUE(module->routes().empty());

@@ -25,8 +25,7 @@ struct Row {
 };
 
 // The rows whose change shows on screen, one per kind of setter: Video rows
-// of a game without widescreen (Re-anchor HUD and Slang Shader are greyed and
-// skipped), Colour rows and the menu style. Display Mode, Monitor, Window
+// of a game without widescreen (Re-anchor HUD is greyed and skipped), Colour rows and the menu style. Display Mode, Monitor, Window
 // Size, Widescreen and VSync have nothing to show in a fixed-size hidden
 // autotest window; Saturation and Gamma share Brightness's setter, and Black
 // Frame Insertion and High Frame Rate show nothing on a 60 Hz display.
@@ -34,8 +33,8 @@ const Row kRows[] = {
     {"Pixel Aspect", 0, 4, "right", "video", "aspect=1"},
     {"Integer Scaling", 0, 5, "right", "video", "integer_scale=1"},
     {"Filter", 0, 6, "right", "video", "filter=2"},
-    {"Remove Sprite Flicker", 0, 10, "right", "video", "no_sprite_limit=0"},
-    {"Show FPS", 0, 11, "right", "video", "show_fps=1"},
+    {"Remove Sprite Flicker", 0, 11, "right", "video", "no_sprite_limit=0"},
+    {"Show FPS", 0, 12, "right", "video", "show_fps=1"},
     {"Colour Profile", 1, 0, "right", "video", "color=1"},
     {"Brightness", 1, 1, "right", "video", "brightness=5"},
     {"Menu Style", 3, 0, "right", "launcher", "menu_style=1"},

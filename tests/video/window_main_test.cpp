@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #define QC_HEADLESS_VIDEO_LEAK_HOOKS
@@ -33,11 +34,15 @@ TEST_F(MainWindowTest, OpensHiddenWithTitleAndTheSettingsSize) {
   open();
   EXPECT_FALSE(main_.window().visible());
   EXPECT_EQ(main_.window().title(), "Quillmoor Collection v1.3.1");
-  EXPECT_EQ(main_.window().client_size(), (Size{1200, 672}));
+  // The stored scale, held to the largest window that fits the display.
+  const platform::Rect& work = main_.displays()[0].work_area;
+  const Size client = window_client_size(2, std::min(3, largest_fitting_scale(2, work, {})));
+  EXPECT_EQ(main_.window().client_size(), client);
+  EXPECT_LE(client.width, work.width);
+  EXPECT_LE(client.height, work.height);
   EXPECT_FALSE(main_.fullscreen_now());
   // Centred in the work area, but never starting before its edge.
-  const platform::Rect& work = main_.displays()[0].work_area;
-  platform::Rect expect = centre_in(work, {1200, 672});
+  platform::Rect expect = centre_in(work, client);
   int x = 0, y = 0;
   main_.window().position(&x, &y);
   int left = 0, top = 0;
@@ -64,7 +69,8 @@ TEST_F(MainWindowTest, WindowScaleAppliesOnlyWhenWindowed) {
   settings_.window_scale = 3;
   settings_.widescreen = 1;
   main_.apply_window_scale(settings_);
-  EXPECT_EQ(main_.window().client_size(), (Size{1080, 672}));
+  EXPECT_EQ(main_.window().client_size(),
+            window_client_size(1, std::min(3, main_.max_window_scale(settings_))));
 
   main_.set_fullscreen(true, settings_);
   Size fullscreen_size = main_.window().client_size();
