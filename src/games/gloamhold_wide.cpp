@@ -656,25 +656,6 @@ void build_status_map(int w, int variant, std::vector<int32_t>& map) {
 
 namespace {
 
-int hscroll_word(const Vdp& vdp, bool plane_b, int line) {
-  const unsigned table = unsigned(vdp.regs[13] << 10) & 0xFFFF;
-  unsigned offset = 0;
-  switch (vdp.regs[11] & 3) {
-    case 1:
-      offset = unsigned(line & 7) * 4;
-      break;
-    case 2:
-      offset = unsigned(line & ~7) * 4;
-      break;
-    case 3:
-      offset = unsigned(line) * 4;
-      break;
-    default:
-      break;
-  }
-  return vdp_tiles::read_word(vdp.vram, table + offset + (plane_b ? 2 : 0));
-}
-
 int fold(int v) { return ((v - 256) & 0x1FF) - 256; }
 
 // Mirrors a 512-pixel plane picture at its edges on the special screen.

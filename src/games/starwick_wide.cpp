@@ -287,25 +287,6 @@ bool sprite_mark(void* user, int sprite_index) {
 
 namespace {
 
-int plane_hscroll_word(const Vdp& vdp, bool plane_b, int line) {
-  const unsigned table = unsigned(vdp.regs[13] << 10) & 0xFFFF;
-  unsigned offset = 0;
-  switch (vdp.regs[11] & 3) {
-    case 1:
-      offset = unsigned(line & 7) * 4;
-      break;
-    case 2:
-      offset = unsigned(line & ~7) * 4;
-      break;
-    case 3:
-      offset = unsigned(line) * 4;
-      break;
-    default:
-      break;
-  }
-  return vdp_tiles::read_word(vdp.vram, table + offset + (plane_b ? 2 : 0)) & 0x3FF;
-}
-
 // Redraws from the level map the columns of one plane row that the game's
 // 64-cell plane does not hold. Every read through the game's map pointers is
 // checked; a column whose data cannot be read is left as rendered.
@@ -320,7 +301,7 @@ void redraw_plane(MegaDrive& md, bool plane_b, int line, uint8_t* row, int row_w
   const Vdp& vdp = md.vdp;
   const int64_t shift =
       plane_b && vdp.line_shift_flag && line < Vdp::kMaxRows ? vdp.line_shifts[line] : vdp.view_shift;
-  const int64_t hs = plane_hscroll_word(vdp, plane_b, line);
+  const int64_t hs = hscroll_word(vdp, plane_b, line) & 0x3FF;
   const int64_t x0 = camera_x + ((-hs - camera_x - 256) & 0x1FF) - 256;  // the scroll the VDP shows
   const int64_t held = (std::max<int64_t>(x0 - 96, 0) & ~int64_t(15)) + 16;
   const int vscroll = vdp.vsram[plane_b ? 1 : 0];

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "console/megadrive.h"
+#include "console/vdp/vdp_tiles.h"
 
 // ---- Routine assembler ----
 
@@ -165,6 +166,25 @@ bool game_word(const MegaDrive& md, int64_t address, uint16_t& out) {
 }
 
 // ---- Renderer hook slots ----
+
+int hscroll_word(const Vdp& vdp, bool plane_b, int line) {
+  const unsigned table = unsigned(vdp.regs[13] << 10) & 0xFFFF;
+  unsigned offset = 0;
+  switch (vdp.regs[11] & 3) {
+    case 1:
+      offset = unsigned(line & 7) * 4;
+      break;
+    case 2:
+      offset = unsigned(line & ~7) * 4;
+      break;
+    case 3:
+      offset = unsigned(line) * 4;
+      break;
+    default:
+      break;
+  }
+  return vdp_tiles::read_word(vdp.vram, table + offset + (plane_b ? 2 : 0));
+}
 
 void install_wide_hooks(MegaDrive& md, const WideHooks& hooks) {
   Vdp& vdp = md.vdp;

@@ -92,6 +92,10 @@ struct WideHooks {
 // Puts `hooks` into the VDP's slots with the machine as their user pointer.
 void install_wide_hooks(MegaDrive& md, const WideHooks& hooks);
 
+// The whole 16-bit horizontal scroll word of plane A or B for `line`, as the
+// scroll mode picks it (line fixes redraw with the game's own scroll).
+int hscroll_word(const Vdp& vdp, bool plane_b, int line);
+
 // ---- Column maps ----
 
 // Fills `map` with one source column per output column of a re-drawn row

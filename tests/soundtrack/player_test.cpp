@@ -8,34 +8,12 @@
 
 #include "settings/file_io.h"
 #include "soundtrack/patch_builders.h"
+#include "soundtrack/tone_pack.h"
 
 namespace {
 
-void put16(std::vector<uint8_t>& bytes, uint32_t value) {
-  bytes.push_back(uint8_t(value));
-  bytes.push_back(uint8_t(value >> 8));
-}
-void put32(std::vector<uint8_t>& bytes, uint32_t value) {
-  put16(bytes, value & 0xFFFF);
-  put16(bytes, value >> 16);
-}
-
-std::vector<uint8_t> wav_file(int channels, int rate, const std::vector<int16_t>& samples) {
-  std::vector<uint8_t> bytes = {'R', 'I', 'F', 'F'};
-  put32(bytes, uint32_t(36 + samples.size() * 2));
-  bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put32(bytes, 16);
-  put16(bytes, 1);
-  put16(bytes, uint32_t(channels));
-  put32(bytes, uint32_t(rate));
-  put32(bytes, uint32_t(rate * channels * 2));
-  put16(bytes, uint32_t(channels * 2));
-  put16(bytes, 16);
-  bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
-  put32(bytes, uint32_t(samples.size() * 2));
-  for (int16_t sample : samples) put16(bytes, uint16_t(sample));
-  return bytes;
-}
+using tone_pack::put16;
+using tone_pack::wav_file;
 
 // Raw CD audio whose frame i holds i on the left and -i on the right.
 std::vector<uint8_t> counting_raw(int frames) {
