@@ -1,4 +1,5 @@
-// What Starwick's widescreen hooks cost per frame: a 448-pixel frame with the
+// What Starwick's widescreen hooks cost per frame (and, further down, what
+// Gloamhold's line fix costs per line): a 448-pixel frame with the
 // sprite shift and mark, the per-line plane B offsets, the margins and the
 // level-map redraw of both planes on every line, against the same program's
 // 4:3 frame. The program is a shared homebrew ROM; the game RAM the hooks
@@ -18,6 +19,8 @@
 
 #include "console/megadrive.h"
 #include "games/game_ram.h"
+#include "games/gloamhold.h"
+#include "games/gloamhold_wide.h"
 #include "games/starwick.h"
 #include "games/starwick_wide.h"
 
@@ -98,6 +101,51 @@ void run(benchmark::State& state, int wide) {
   if (md->vdp.output_width != 320 + 2 * wide) state.SkipWithError("picture has the wrong width");
 }
 
+// Gloamhold's line fix alone, called for every line of a frame as the
+// renderer calls it: a level (state 14, stage 5) with the camera in its
+// middle and a block map in work RAM, so above 64 the columns beyond the
+// planes are drawn from the map, and lines 192 on are the status bar drawn
+// from the window plane. `wide` 40 measures the status bar alone.
+void gloamhold_lines(benchmark::State& state, int wide) {
+  namespace gw = gloamhold_wide;
+  auto md = std::make_unique<MegaDrive>();
+  md->load_rom(std::vector<uint8_t>(0x80000, 0xFF));
+  md->reset();
+  const Gloamhold game;
+  GameConfig cfg;
+  cfg.wide = wide;
+  cfg.hud_anchor = true;
+  md->vdp.wide = wide;
+  md->vdp.wide_flag = 1;
+  md->vdp.output_width = 320 + 2 * wide;
+  md->vdp.regs[12] = 0x81;
+  md->vdp.regs[18] = 0x98;
+  game.apply_config(*md, cfg);
+  MegaDrive& m = *md;
+  set_ram_word(m, gw::kGameState, 14);
+  set_ram_word(m, gw::kStage, 5);
+  set_ram_word(m, gw::kCameraX, 600);
+  set_ram_word(m, 0xFFFA8A, 0x8000);
+  set_ram_word(m, 0xFFFA8C, 16);
+  set_ram_word(m, 0xFFFA8E, 100);
+  set_ram_word(m, 0xFFFA92, 0x9000);
+  set_ram_word(m, gw::kScrollRight, 1280);
+  for (uint32_t i = 0; i < 100 * 16; ++i) set_ram_byte(m, 0xFF8000 + i, 1);
+  static uint8_t a[Vdp::kRowStride], b[Vdp::kRowStride], sprites[Vdp::kRowStride];
+  for (int line = 0; line < 224; ++line) gw::line_fix(md.get(), line, a, b, sprites);
+  const uint64_t before = allocations.load();
+  for (auto _ : state) {
+    for (int line = 0; line < 224; ++line) gw::line_fix(md.get(), line, a, b, sprites);
+    benchmark::DoNotOptimize(a);
+  }
+  state.counters["ns_per_line"] =
+      benchmark::Counter(double(state.iterations()) * 224, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_frame"] = double(allocations.load() - before) / double(state.iterations());
+}
+
+void GloamholdLines40(benchmark::State& state) { gloamhold_lines(state, 40); }
+void GloamholdLines108(benchmark::State& state) { gloamhold_lines(state, 108); }
+
 void FourByThree(benchmark::State& state) { run(state, 0); }
 void Wide40NoRedraw(benchmark::State& state) { run(state, 40); }
 void Wide64WithRedraw(benchmark::State& state) { run(state, 64); }
@@ -107,5 +155,7 @@ void Wide64WithRedraw(benchmark::State& state) { run(state, 64); }
 BENCHMARK(FourByThree)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Wide40NoRedraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Wide64WithRedraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(GloamholdLines40)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(GloamholdLines108)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 BENCHMARK_MAIN();

@@ -1,8 +1,11 @@
-// libFuzzer target for Gloamhold's widescreen hooks: the input becomes the
-// layout table, object slots and camera in work RAM, the registers and the
-// video memory the renderer hooks read; every execution hook, the renderer
-// hooks and the view then run over it. Whatever the game data says, no read
-// may leave RAM, the image or the row buffers.
+// libFuzzer target for Gloamhold's and Plunderwing's widescreen hooks: the
+// input becomes the layout table, object slots and camera in work RAM, the
+// registers and the video memory the renderer hooks read; every execution
+// hook, the renderer hooks and the view then run over it. The rest of the
+// input becomes Plunderwing's work RAM (camera records, level-map pointers,
+// object slots, modes) and module_vars, over which its line fix and frame
+// bookkeeping run. Whatever the game data says, no read may leave RAM, the
+// image or the row buffers.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +15,7 @@
 
 #include "console/megadrive.h"
 #include "games/gloamhold_wide.h"
+#include "games/plunderwing_wide.h"
 
 namespace gw = gloamhold_wide;
 
@@ -25,6 +29,18 @@ struct Harness {
     md->reset();
   }
 };
+
+// Plunderwing's REV 00 size, erased: its level-map pointers may point into it.
+struct PlunderwingHarness {
+  std::unique_ptr<MegaDrive> md = std::make_unique<MegaDrive>();
+  PlunderwingHarness() {
+    std::vector<uint8_t> image(0x80000, 0xFF);
+    md->load_rom(image);
+    md->reset();
+  }
+};
+
+namespace pw = plunderwing_wide;
 
 // Takes bytes from the front of the input, zeros once it runs out.
 struct Reader {
@@ -83,5 +99,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gw::after_frame(md, cfg, view);
   gw::wide_objects(md, 0);
   md.clear_exec_hooks();
+
+  static PlunderwingHarness plunderwing;
+  MegaDrive& pm = *plunderwing.md;
+  const uint32_t choice = in.u32();
+  const int pw_wide = 1 + int(choice % pw::kMaxWide);
+  GameConfig pcfg;
+  pcfg.wide = pw_wide;
+  pcfg.hud_anchor = (choice & 0x100) != 0;
+  if (choice & 0x200) pcfg.flags["spawn_fix"] = true;
+  pm.vdp.wide = pw_wide;
+  pm.vdp.wide_flag = 1;
+  pm.vdp.output_width = 320 + 2 * pw_wide;
+  pw::apply(pm, pcfg);
+  in.fill(pm.ram, sizeof pm.ram);
+  in.fill(pm.vdp.regs, sizeof pm.vdp.regs);
+  in.fill(pm.vdp.vram, sizeof pm.vdp.vram);
+  for (uint32_t& var : pm.module_vars) var = in.u32();
+  for (uint16_t& word : pm.vdp.vsram) word = uint16_t(in.u32());
+  pw::before_frame(pm, pcfg);
+  for (int line = 0; line < 240; line += 3) pw::line_fix(&pm, line, a, b, s);
+  WideView pview;
+  pw::after_frame(pm, pcfg, pview);
+  pw::catch_up(pm, pw_wide);
   return 0;
 }

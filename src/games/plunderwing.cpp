@@ -5,6 +5,7 @@
 #include "games/plunderwing_cheats.h"
 #include "games/plunderwing_jukebox.h"
 #include "games/plunderwing_revision.h"
+#include "games/plunderwing_wide.h"
 #include "games/unpatched_game.h"
 
 std::string Plunderwing::starring() const { return "Starring Wendel Brisk"; }
@@ -21,16 +22,17 @@ std::string Plunderwing::save_key(const MegaDrive& md) const {
   return plunderwing_is_rev01(md.rom) ? "plw_r01" : "plw";
 }
 
-void Plunderwing::apply_config(MegaDrive& md, const GameConfig& cfg) const {
-  apply_module_patches(md, plunderwing_cheat_patches(cfg, plunderwing_is_rev01(md.rom)));
-}
+void Plunderwing::apply_config(MegaDrive& md, const GameConfig& cfg) const { plunderwing_wide::apply(md, cfg); }
 bool Plunderwing::can_apply_now(const MegaDrive& md, const GameConfig& cfg) const {
-  return module_patches_safe(md, plunderwing_cheat_patches(cfg, plunderwing_is_rev01(md.rom)));
+  return module_patches_safe(md, plunderwing_wide::patch_list(md, cfg));
 }
 void Plunderwing::before_frame(MegaDrive& md, const GameConfig& cfg) const {
   plunderwing_ram_cheats(md, cfg);
+  plunderwing_wide::before_frame(md, cfg);
 }
-void Plunderwing::after_frame(MegaDrive&, const GameConfig&, WideView&) const {}
+void Plunderwing::after_frame(MegaDrive& md, const GameConfig& cfg, WideView& view) const {
+  plunderwing_wide::after_frame(md, cfg, view);
+}
 
 std::vector<CheatDef> Plunderwing::cheats() const { return plunderwing_cheat_defs(); }
 std::vector<LevelEntry> Plunderwing::levels() const { return plunderwing_level_entries(); }

@@ -1,4 +1,5 @@
-// Starwick's widescreen through the real program: a forged cartridge (our
+// Starwick's widescreen through the real program (Gloamhold's and
+// Plunderwing's further down): a forged cartridge (our
 // still-picture fixture with the 4:3 words at every patch site and an erased
 // patch area, carrying the game's CRC) is started at every widescreen
 // choice. The screenshot hotkey gives the picture at its native size; the
@@ -15,6 +16,7 @@
 #include "console/fnv1a.h"
 #include "games/game_module.h"
 #include "games/gloamhold_image.h"
+#include "games/plunderwing_image.h"
 #include "games/starwick_image.h"
 #include "program_runner.h"
 #include "session/session.h"
@@ -300,6 +302,113 @@ TEST(GloamholdWideProgram, EveryWidthThenNineHundredFramesOfInput) {
       }
     }
   }
+}
+
+// Plunderwing in the real program, each revision's forged cartridge: every
+// widescreen choice switched while it plays (with the spawn fix on, so the
+// widest patch list goes in), then `frames` frames of scripted input. The
+// fixture never shows a level, so each picture is the 4:3 one between
+// black bars; which patches and hooks each width puts in is checked
+// against in-process sessions of the same cartridges.
+void run_plunderwing(bool rev01, int frames) {
+  const std::vector<uint8_t> image = forged_plunderwing_image(rev01);
+  ASSERT_FALSE(image.empty());
+  ProgramFolder folder;
+  ASSERT_TRUE(folder.ok());
+  fs::create_directories(folder.path() / "roms");
+  ASSERT_TRUE(write_bytes(folder.path() / "roms" / "cartridge.bin", image));
+  const std::string settings =
+      "[video]\nfullscreen=0\nwidescreen=0\nplw_spawn_fix=1\n\n[general]\nachievements=0\n";
+  ASSERT_TRUE(
+      write_bytes(folder.path() / "settings.ini", std::vector<uint8_t>(settings.begin(), settings.end())));
+  std::string script = "30 tap 123\n";
+  for (int choice = 1; choice <= 4; ++choice) {
+    const int at = 30 + 20 * choice;
+    script += std::to_string(at) + " set widescreen=" + std::to_string(choice) + "\n";
+    script += std::to_string(at + 10) + " tap 123\n";
+  }
+  const char* keys[] = {"right", "left", "enter", "up", "down", "x"};
+  for (int tick = 200, k = 0; tick < frames; tick += 37, ++k)
+    script += std::to_string(tick) + " tap " + keys[k % 6] + "\n";
+  script += std::to_string(frames) + " tap 123\n" + std::to_string(frames + 10) + " mark end\n" +
+            std::to_string(frames + 11) + " quit\n";
+  const ScriptRun run = run_script(folder, script, {"--game", "plw"});
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.marks.size(), 1u);
+
+  std::error_code error;
+  std::vector<fs::path> shots;
+  for (const auto& entry : fs::directory_iterator(folder.path() / "screenshots", error))
+    shots.push_back(entry.path());
+  std::sort(shots.begin(), shots.end());
+  ASSERT_EQ(shots.size(), 6u);
+  std::vector<Rgb> pictures(shots.size());
+  for (size_t i = 0; i < shots.size(); ++i) ASSERT_TRUE(read_stored_png(shots[i], pictures[i])) << shots[i];
+  const int widths[] = {320, 360, 400, 448, 536, 536};
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const Rgb& shot = pictures[i];
+    ASSERT_EQ(shot.width, widths[i]) << i;
+    ASSERT_EQ(shot.height, 224);
+    const int wide = (shot.width - 320) / 2;
+    for (int y = 0; y < 224; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        const uint32_t got = shot.pixels[size_t(y * shot.width + x)];
+        if (x < wide || x >= wide + 320) {
+          ASSERT_EQ(got, 0u) << "shot " << i << " at " << x << "," << y;
+        } else {
+          ASSERT_EQ(got, pictures[0].pixels[size_t(y * 320 + x - wide)])
+              << "shot " << i << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+
+  // What the same settings put into an in-process session of the cartridge.
+  const Plunderwing game;
+  for (int choice = 0; choice <= 4; ++choice) {
+    Session session;
+    Settings s;
+    s.widescreen = choice;
+    s.plw_spawn_fix = true;
+    s.achievements = false;
+    session.set_output_rate(48000.0);
+    ASSERT_TRUE(session.load(&game, image));
+    session.apply_settings(s);
+    const int wide = session.applied.wide;
+    EXPECT_EQ(wide, (widths[choice] - 320) / 2);
+    const MegaDrive& md = *session.machine;
+    size_t want = 0, got = 0;
+    if (wide > 0) {
+      for (const PatchGroup& group : plunderwing_wide::patch_groups(plunderwing_wide::Target(rev01), wide, true)) {
+        for (const RomPatch& patch : group) {
+          ++want;
+          bool all = true;
+          for (size_t j = 0; j < patch.words.size(); ++j) {
+            const size_t at = patch.address + 2 * j;
+            all = all && uint16_t(md.rom[at] << 8 | md.rom[at + 1]) == patch.words[j];
+          }
+          got += all ? 1 : 0;
+        }
+      }
+    }
+    EXPECT_EQ(got, want) << "choice " << choice;
+    EXPECT_EQ(want, wide == 0 ? 0u : wide > 64 ? 57u : wide > 40 ? 50u : 49u) << "choice " << choice;
+    EXPECT_EQ(md.vdp.line_fix_hook != nullptr, wide > 0);
+    EXPECT_EQ(md.vdp.wide_sprite_x != 0, wide > 64);
+    EXPECT_FALSE(md.vdp.sprite_shift_hook || md.vdp.sprite_copy_hook || md.vdp.sprite_mark_hook);
+  }
+}
+
+TEST(PlunderwingWideProgram, BothRevisionsAtEveryWidthThenScriptedInput) {
+  run_plunderwing(false, 400);
+  run_plunderwing(true, 400);
+}
+
+// The long run: 3,000 frames of input in each revision. Run from the
+// Release build only (registered with the "slow" label).
+TEST(PlunderwingWideProgram, DISABLED_ThreeThousandFramesOfInput) {
+  run_plunderwing(false, 3000);
+  run_plunderwing(true, 3000);
 }
 
 }  // namespace
