@@ -1103,7 +1103,7 @@ TEST_F(PlunderwingLineFix, WideColumnsComeFromTheLevelMap) {
   set_ram_long(*md_, 0xFF8540, 0);  // plane B's level ends at once: nothing there
   w16(0xFF8548, 500);
   // Camera X 1000 as the game scrolls it: the plane holds level X
-  // 912..1391, so columns 0-19 (X 892..911) and 500-543 (X 1392..1435) are
+  // 912..1391, so columns 0-19 (X 892..911) and 500-535 (X 1392..1427) are
   // drawn; the tile parity follows (column - 24 - 108) >> 3, floored.
   w16(0xFF8524, 1000);
   hscroll(-1000, 0);
@@ -1116,7 +1116,7 @@ TEST_F(PlunderwingLineFix, WideColumnsComeFromTheLevelMap) {
   EXPECT_EQ(a_[500] & 0x0F, 3);
   EXPECT_EQ(a_[507] & 0x0F, 3);
   EXPECT_EQ(a_[508] & 0x0F, 5);
-  EXPECT_EQ(a_[543] & 0x0F, 5);
+  EXPECT_EQ(a_[535] & 0x0F, 3);
   EXPECT_TRUE(std::equal(b_, b_ + n_, ob_)) << "plane B's level ends before the extension";
   // At 80 or less only the status bar is treated.
   prepare(80, 5, 1);
