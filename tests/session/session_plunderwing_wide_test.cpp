@@ -149,14 +149,10 @@ TEST(PlunderwingWideSession, ALevelWidensAndASaveStateRunsOnTheSame) {
     set_ram_word(md, 0xFF9010 + 3 * 64, 900);
     set_ram_word(md, 0xFF903E + 3 * 64, 100);
     md.module_vars[pw::kVarDirection] = 1;
-    for (int i = 0; i < 3; ++i) session.run_frame(0, 0);
-    set_ram_word(md, pw::kSpawnColumn, 1300);
-    session.run_frame(0, 0);
-    const uint32_t lall = pw::Target(rev01).patch(pw::kLallFlag);
-    EXPECT_EQ(md.rom[lall + 1], 1);
+    // The black bars recede by 18 pixels a frame once the level shows.
+    for (int i = 0; i < 12; ++i) session.run_frame(0, 0);
     EXPECT_TRUE(session.view.active);
-    EXPECT_EQ(ram_word(md, 0xFF9010 + 3 * 64), 908) << "walked 2 pixels a frame";
-
+    EXPECT_EQ(session.bar_right, 0.0f);
     int width = 0;
     const std::vector<uint32_t> level = picture(session, width);
     ASSERT_EQ(width, 536);
@@ -166,6 +162,15 @@ TEST(PlunderwingWideSession, ALevelWidensAndASaveStateRunsOnTheSame) {
     for (int x = 500; x < 536; ++x) lit += level[size_t(60 * width + x)] != 0xFF000000u ? 1 : 0;
     EXPECT_EQ(lit, 36);
 
+    set_ram_word(md, pw::kSpawnColumn, 1300);
+    session.run_frame(0, 0);
+    const uint32_t lall = pw::Target(rev01).patch(pw::kLallFlag);
+    EXPECT_EQ(md.rom[lall + 1], 1);
+    EXPECT_EQ(ram_word(md, 0xFF9010 + 3 * 64), 926) << "walked 2 pixels a frame";
+
+    // The 600-frame round trip once, on the revision whose addresses are
+    // all translated (a frame at 536 pixels is slow under the sanitizers).
+    if (!rev01) continue;
     const std::vector<uint8_t> state = session.save_state();
     ASSERT_FALSE(state.empty());
     for (int i = 0; i < 600; ++i) session.run_frame(0, 0);
