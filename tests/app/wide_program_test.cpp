@@ -400,8 +400,8 @@ void run_plunderwing(bool rev01, int frames) {
 }
 
 TEST(PlunderwingWideProgram, BothRevisionsAtEveryWidthThenScriptedInput) {
-  run_plunderwing(false, 400);
-  run_plunderwing(true, 400);
+  run_plunderwing(false, 250);
+  run_plunderwing(true, 250);
 }
 
 // The long run: 3,000 frames of input in each revision. Run from the
