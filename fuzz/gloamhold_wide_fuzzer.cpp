@@ -100,8 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gw::wide_objects(md, 0);
   md.clear_exec_hooks();
 
+  // Plunderwing reads the input again from its start, so that short inputs
+  // reach its camera records, object slots and modes too.
   static PlunderwingHarness plunderwing;
   MegaDrive& pm = *plunderwing.md;
+  in = Reader{data, size};
   const uint32_t choice = in.u32();
   const int pw_wide = 1 + int(choice % pw::kMaxWide);
   GameConfig pcfg;
@@ -112,11 +115,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pm.vdp.wide_flag = 1;
   pm.vdp.output_width = 320 + 2 * pw_wide;
   pw::apply(pm, pcfg);
-  in.fill(pm.ram, sizeof pm.ram);
-  in.fill(pm.vdp.regs, sizeof pm.vdp.regs);
-  in.fill(pm.vdp.vram, sizeof pm.vdp.vram);
   for (uint32_t& var : pm.module_vars) var = in.u32();
+  in.fill(pm.vdp.regs, sizeof pm.vdp.regs);
+  in.fill(pm.ram + 0xFF18, 4);      // mode and sub-mode
+  in.fill(pm.ram + 0xFC04, 2);      // the intro word
+  in.fill(pm.ram + 0x8500, 0x80);   // both camera records and their map pointers
+  in.fill(pm.ram + 0x8F80, 0x40);   // scroll words
+  in.fill(pm.ram + 0x9000, 0xC00);  // object slots
   for (uint16_t& word : pm.vdp.vsram) word = uint16_t(in.u32());
+  in.fill(pm.vdp.vram + 0xC000, 0x4000);  // name tables and scroll tables
+  in.fill(pm.ram, 0x8500);                // what the map pointers may reach
   pw::before_frame(pm, pcfg);
   for (int line = 0; line < 240; line += 3) pw::line_fix(&pm, line, a, b, s);
   WideView pview;
