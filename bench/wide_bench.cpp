@@ -138,8 +138,8 @@ void gloamhold_lines(benchmark::State& state, int wide) {
     for (int line = 0; line < 224; ++line) gw::line_fix(md.get(), line, a, b, sprites);
     benchmark::DoNotOptimize(a);
   }
-  state.counters["ns_per_line"] =
-      benchmark::Counter(double(state.iterations()) * 224, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_line"] = benchmark::Counter(
+      double(state.iterations()) * 224, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] = double(allocations.load() - before) / double(state.iterations());
 }
 

@@ -22,7 +22,9 @@ std::string Plunderwing::save_key(const MegaDrive& md) const {
   return plunderwing_is_rev01(md.rom) ? "plw_r01" : "plw";
 }
 
-void Plunderwing::apply_config(MegaDrive& md, const GameConfig& cfg) const { plunderwing_wide::apply(md, cfg); }
+void Plunderwing::apply_config(MegaDrive& md, const GameConfig& cfg) const {
+  plunderwing_wide::apply(md, cfg);
+}
 bool Plunderwing::can_apply_now(const MegaDrive& md, const GameConfig& cfg) const {
   return module_patches_safe(md, plunderwing_wide::patch_list(md, cfg));
 }

@@ -68,7 +68,8 @@ std::vector<PatchGroup> patch_groups(const Target& t, int w, bool fix) {
   // One unsigned test of D4 + 0x80 replaces the tests out of range to the
   // right and negative; both take the negative test's branch.
   const uint16_t x = revision.wide_values[0], y = revision.wide_values[1];
-  g.site(0x009A9A, {0x0C44, 0x0280, 0x6400, x, 0x4A44, 0x6B00, y}, {0x3004, 0x0640, 0x0080, 0x0C40, b, 0x6400, y})
+  g.site(0x009A9A, {0x0C44, 0x0280, 0x6400, x, 0x4A44, 0x6B00, y},
+         {0x3004, 0x0640, 0x0080, 0x0C40, b, 0x6400, y})
       .close();
   for (uint32_t site : {0x010FE4u, 0x011032u, 0x01107Eu, 0x012164u})
     g.site(site, {0x0640, 0x0160}, {0x0640, word_of(0x160 + w)}).close();
@@ -83,8 +84,10 @@ std::vector<PatchGroup> patch_groups(const Target& t, int w, bool fix) {
   if (far) {
     g.site(0x005976, {0x0441, 0x0040}, {0x0441, word_of(w)}).close();
     g.site(0x00597E, {0x0641, 0x01C0}, {0x0641, word_of(0x140 + 2 * w)}).close();
-    for (uint32_t site : {0x00CD52u, 0x00CE92u}) g.site(site, {0x0C40, 0x01A0}, {0x0C40, word_of(0x160 + w)}).close();
-    for (uint32_t site : {0x00CDB0u, 0x00CF02u}) g.site(site, {0x0C40, 0xFFA0}, {0x0C40, word_of(-w - 32)}).close();
+    for (uint32_t site : {0x00CD52u, 0x00CE92u})
+      g.site(site, {0x0C40, 0x01A0}, {0x0C40, word_of(0x160 + w)}).close();
+    for (uint32_t site : {0x00CDB0u, 0x00CF02u})
+      g.site(site, {0x0C40, 0xFFA0}, {0x0C40, word_of(-w - 32)}).close();
     if (!fix) g.site(0x013A6E, {0x0C40, 0xFFC0}, {0x0C40, word_of(-w)}).close();
     g.site(0x013AD6, {0x0C40, 0x0180}, {0x0C40, word_of(0x140 + w)}).close();
   }
@@ -139,7 +142,8 @@ std::vector<PatchGroup> patch_groups(const Target& t, int w, bool fix) {
   // Rows 33-34: how an object reacts to the player.
   g.routine(kReaction, reaction_routine(t, fix));
   const uint32_t reaction = t.patch(kReaction);
-  g.site(0x00ECC4, {0x3038, 0xA2D0, 0x9068, 0x0010}, {0x4EB9, uint16_t(reaction >> 16), uint16_t(reaction), 0x4E71})
+  g.site(0x00ECC4, {0x3038, 0xA2D0, 0x9068, 0x0010},
+         {0x4EB9, uint16_t(reaction >> 16), uint16_t(reaction), 0x4E71})
       .close();
 
   // Rows 37-40: camera limits, in play and at the level start.

@@ -36,8 +36,8 @@ constexpr uint32_t kHoldBack = 0x870;
 constexpr uint32_t kDuplicate = 0x900;
 
 // Game code (REV 00) the routines call, jump to or compare with.
-constexpr uint32_t kColumnCheck = 0x019C20;  // {A}
-constexpr uint32_t kFreeSlot = 0x019D7C;     // {F}
+constexpr uint32_t kColumnCheck = 0x019C20;   // {A}
+constexpr uint32_t kFreeSlot = 0x019D7C;      // {F}
 constexpr uint32_t kColumnReturn = 0x019C52;  // {S1}
 constexpr uint32_t kEntryReturn = 0x019BFC;   // {S2}
 constexpr uint32_t kObjectStep = 0x0158CA;    // {G}

@@ -89,7 +89,8 @@ void draw_from_map(const MegaDrive& md, bool plane_b, int line, uint8_t* row, in
   auto pointer = [&](uint32_t at) {
     return int64_t(ram_byte(md, at)) << 16 | int64_t(ram_byte(md, at + 1)) << 8 | ram_byte(md, at + 2);
   };
-  const int64_t layout = pointer(record + 0x11), chunks = pointer(record + 0x15), tiles = pointer(record + 0x19);
+  const int64_t layout = pointer(record + 0x11), chunks = pointer(record + 0x15),
+                tiles = pointer(record + 0x19);
   int cached_cell = -1, cached_parity = -1;
   bool ok = false;
   uint64_t group = 0;

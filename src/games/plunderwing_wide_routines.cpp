@@ -77,7 +77,8 @@ std::vector<uint16_t> on_screen_routine(const Target& t, int w) {
   r.op({0x3028, 0x0010}).op({0x3228, 0x0014}).op({0x9078, 0x8524});
   // The callers whose objects live over the wide window, then those that
   // look further out.
-  for (uint32_t site : {0x00FB7Au, 0x00E6ECu, 0x00D772u, 0x00DB60u, 0x00DCD0u, 0x010832u, 0x012258u, 0x013F74u}) {
+  for (uint32_t site :
+       {0x00FB7Au, 0x00E6ECu, 0x00D772u, 0x00DB60u, 0x00DCD0u, 0x010832u, 0x012258u, 0x013F74u}) {
     const uint32_t at = t.game(site);
     r.op({0x0C97, high(at), low(at)}).branch(A::kBeq, "wide");
   }

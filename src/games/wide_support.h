@@ -29,8 +29,7 @@ class RoutineAssembler {
  public:
   // Short-branch opcodes; the low byte receives the displacement.
   static constexpr uint16_t kBra = 0x6000, kBsr = 0x6100, kBne = 0x6600, kBeq = 0x6700, kBpl = 0x6A00,
-                            kBmi = 0x6B00, kBge = 0x6C00, kBlt = 0x6D00, kBgt = 0x6E00,
-                            kBle = 0x6F00;
+                            kBmi = 0x6B00, kBge = 0x6C00, kBlt = 0x6D00, kBgt = 0x6E00, kBle = 0x6F00;
 
   RoutineAssembler& op(std::initializer_list<uint16_t> words);
   RoutineAssembler& op(const std::vector<uint16_t>& words);

@@ -379,7 +379,8 @@ void run_plunderwing(bool rev01, int frames) {
     const MegaDrive& md = *session.machine;
     size_t want = 0, got = 0;
     if (wide > 0) {
-      for (const PatchGroup& group : plunderwing_wide::patch_groups(plunderwing_wide::Target(rev01), wide, true)) {
+      for (const PatchGroup& group :
+           plunderwing_wide::patch_groups(plunderwing_wide::Target(rev01), wide, true)) {
         for (const RomPatch& patch : group) {
           ++want;
           bool all = true;

@@ -95,9 +95,10 @@ TEST(PlunderwingWideTable, RoutinesFitTheirErasedAreasAndBranchOnlyToInstruction
 
     // Where calls and jumps may go: the game's routines and the routine
     // entries; which return addresses the routines may compare with.
-    std::set<uint32_t> entries = {t.patch(pw::kDuplicate), t.patch(pw::kRightColumns), t.patch(pw::kSpawnColumns)};
-    for (uint32_t a : {pw::kColumnCheck, pw::kFreeSlot, pw::kObjectStep, pw::kObjectSix, pw::kNearTest, pw::kLevelSetup,
-                       pw::kPlaneBFollow, pw::kAfterSetup})
+    std::set<uint32_t> entries = {t.patch(pw::kDuplicate), t.patch(pw::kRightColumns),
+                                  t.patch(pw::kSpawnColumns)};
+    for (uint32_t a : {pw::kColumnCheck, pw::kFreeSlot, pw::kObjectStep, pw::kObjectSix, pw::kNearTest,
+                       pw::kLevelSetup, pw::kPlaneBFollow, pw::kAfterSetup})
       entries.insert(t.game(a));
     std::set<uint32_t> returns = {t.game(pw::kColumnReturn), t.game(pw::kEntryReturn)};
     for (uint32_t a : {0x00FB7Au, 0x00E6ECu, 0x00D772u, 0x00DB60u, 0x00DCD0u, 0x010832u, 0x012258u, 0x013F74u,
@@ -113,10 +114,12 @@ TEST(PlunderwingWideTable, RoutinesFitTheirErasedAreasAndBranchOnlyToInstruction
         ++patches;
         spans.emplace_back(patch.address, patch.address + 2 * uint32_t(patch.words.size()));
         if (patch.address < area) {
-          EXPECT_EQ(patch.expect.size(), patch.words.size()) << name(c) << std::hex << " at " << patch.address;
+          EXPECT_EQ(patch.expect.size(), patch.words.size())
+              << name(c) << std::hex << " at " << patch.address;
           continue;
         }
-        EXPECT_EQ(patch.expect, std::vector<uint16_t>(patch.words.size(), 0xFFFF)) << std::hex << patch.address;
+        EXPECT_EQ(patch.expect, std::vector<uint16_t>(patch.words.size(), 0xFFFF))
+            << std::hex << patch.address;
         EXPECT_LE(patch.words.size(), 128u);
         std::set<size_t> starts;
         size_t at = 0;
@@ -163,7 +166,8 @@ TEST(PlunderwingWideTable, RoutinesFitTheirErasedAreasAndBranchOnlyToInstruction
     EXPECT_EQ(patches, expected_patches(c)) << name(c);
     std::sort(spans.begin(), spans.end());
     for (size_t i = 1; i < spans.size(); ++i)
-      EXPECT_LE(spans[i - 1].second, spans[i].first) << name(c) << std::hex << " overlap at " << spans[i].first;
+      EXPECT_LE(spans[i - 1].second, spans[i].first)
+          << name(c) << std::hex << " overlap at " << spans[i].first;
     // Every REV 00 address the rows and routines use is a key of the map.
     for (uint32_t a : seen) EXPECT_TRUE(plunderwing_address(a, true).has_value()) << std::hex << a;
   }
@@ -172,7 +176,8 @@ TEST(PlunderwingWideTable, RoutinesFitTheirErasedAreasAndBranchOnlyToInstruction
 // ---- The routines against their word lists ----
 
 // Words from a list of hexadecimal words and named values in braces.
-std::vector<uint16_t> words_of(const std::string& text, const std::map<std::string, std::vector<uint16_t>>& names) {
+std::vector<uint16_t> words_of(const std::string& text,
+                               const std::map<std::string, std::vector<uint16_t>>& names) {
   std::vector<uint16_t> out;
   std::istringstream in(text);
   std::string token;
@@ -229,27 +234,42 @@ std::map<std::string, std::vector<uint16_t>> names_for(const pw::Target& t, int 
 
 const char* const kGate =
     "6008 {M} 4E75 7C00 4E75 0CAF {S1} 0014 6730 0CAF {S2} 0014 6612 3C2C 0024 EE46 5846 BC6F 0006 6604 6158 "
-    "6B0E 47F8 9000 3C3C 002F 4EF9 {P900} 003C 0001 4E75 0CAF {P40C} 0018 6724 0CAF {P418} 0018 67D4 0CAF {P4B0} "
-    "0018 671A 0CAF {P4BC} 0018 66C4 613A 6BCE 60BE 618E 66BA 610E 6AC4 60B4 6188 66B0 6126 6ABA 60AA 0C12 0087 "
-    "6604 7CFF 4E75 1C2A 0006 E14E 1C2A 0007 362F 000A EF4B 9C43 0646 00C0 4E75 1C2A 0006 E14E 1C2A 0007 362F "
+    "6B0E 47F8 9000 3C3C 002F 4EF9 {P900} 003C 0001 4E75 0CAF {P40C} 0018 6724 0CAF {P418} 0018 67D4 0CAF "
+    "{P4B0} "
+    "0018 671A 0CAF {P4BC} 0018 66C4 613A 6BCE 60BE 618E 66BA 610E 6AC4 60B4 6188 66B0 6126 6ABA 60AA 0C12 "
+    "0087 "
+    "6604 7CFF 4E75 1C2A 0006 E14E 1C2A 0007 362F 000A EF4B 9C43 0646 00C0 4E75 1C2A 0006 E14E 1C2A 0007 "
+    "362F "
     "000A EF4B 9646 0643 0100 4E75";
 const char* const kDuplicate =
-    "0C12 004B 6658 48E7 0080 47F8 9000 3C3C 002F 0C53 004B 6636 306B 002E 162A 0004 B628 0002 6628 162A 0005 "
-    "B628 0003 661E 162A 0006 B628 0004 6614 162A 0007 B628 0005 660A 4CDF 0100 003C 0001 4E75 47EB 0040 5346 "
+    "0C12 004B 6658 48E7 0080 47F8 9000 3C3C 002F 0C53 004B 6636 306B 002E 162A 0004 B628 0002 6628 162A "
+    "0005 "
+    "B628 0003 661E 162A 0006 B628 0004 6614 162A 0007 B628 0005 660A 4CDF 0100 003C 0001 4E75 47EB 0040 "
+    "5346 "
     "6ABC 4CDF 0100 47F8 9000 3C3C 002F 4EF9 {F}";
 const char* const kPlacement =
-    "175A 0011 5897 48E7 1200 1C2B 0001 0C06 000D 6724 0C06 007C 671E 0C06 004B 6718 0C06 00B0 6712 0C06 0079 "
-    "670C 0C06 0052 6706 4CDF 0048 4E75 426B 003E 0CAF {S1} 001C 66EC 3C2B 0010 3638 8524 9C43 0CAF {P40C} 0020 "
-    "6732 0CAF {P4B0} 0020 66CE 0C2B 0079 0001 66C6 0C46 00A0 6FC0 0C46 {w+0x158} 6CBA 0643 {w+0x158} 3743 0010 "
-    "4446 0646 {w+0x958} 3746 003E 60A6 0C2B 0079 0001 6738 0C46 {-(w+24)} 6F32 0C2B 00B0 0001 6718 0C46 00A0 "
-    "6C24 0443 {w+24} 3743 0010 0646 {w+24} 3746 003E 6012 0C46 0060 6C0C 046B {w+120} 0010 377C {w+120} 003E "
+    "175A 0011 5897 48E7 1200 1C2B 0001 0C06 000D 6724 0C06 007C 671E 0C06 004B 6718 0C06 00B0 6712 0C06 "
+    "0079 "
+    "670C 0C06 0052 6706 4CDF 0048 4E75 426B 003E 0CAF {S1} 001C 66EC 3C2B 0010 3638 8524 9C43 0CAF {P40C} "
+    "0020 "
+    "6732 0CAF {P4B0} 0020 66CE 0C2B 0079 0001 66C6 0C46 00A0 6FC0 0C46 {w+0x158} 6CBA 0643 {w+0x158} 3743 "
+    "0010 "
+    "4446 0646 {w+0x958} 3746 003E 60A6 0C2B 0079 0001 6738 0C46 {-(w+24)} 6F32 0C2B 00B0 0001 6718 0C46 "
+    "00A0 "
+    "6C24 0443 {w+24} 3743 0010 0646 {w+24} 3746 003E 6012 0C46 0060 6C0C 046B {w+120} 0010 377C {w+120} "
+    "003E "
     "4CDF 0048 4E75";
 const char* const kLimits =
-    "2229 0004 2411 B2FC 8500 6618 2602 9681 0C83 {2w+2} 0000 6D2C 0681 {w} 0000 0482 {w} 0000 B2A9 0024 6C0C "
-    "B4A9 0024 6E12 4A80 6B0E 6004 4A80 6E08 91A9 0024 42A9 0034 4E75 4A83 67DC E283 D283 2341 0024 42A9 0034 "
-    "4E75 4EB9 {K1} 43F8 8500 2229 0004 2411 2602 9681 0C83 {2w+2} 0000 6D00 006E 0681 {w} 0000 0482 {w} 0000 "
-    "2029 0024 B081 6E0A 2001 0680 0001 0000 600E B082 6D00 0044 2002 0480 0001 0000 2200 92A9 0024 2340 0024 "
-    "2340 002C 21C1 8534 42B8 8530 43F8 8540 4EB9 {K2} 2038 8574 D1B8 8564 21F8 8564 856C 42B8 8574 42B8 8570 "
+    "2229 0004 2411 B2FC 8500 6618 2602 9681 0C83 {2w+2} 0000 6D2C 0681 {w} 0000 0482 {w} 0000 B2A9 0024 "
+    "6C0C "
+    "B4A9 0024 6E12 4A80 6B0E 6004 4A80 6E08 91A9 0024 42A9 0034 4E75 4A83 67DC E283 D283 2341 0024 42A9 "
+    "0034 "
+    "4E75 4EB9 {K1} 43F8 8500 2229 0004 2411 2602 9681 0C83 {2w+2} 0000 6D00 006E 0681 {w} 0000 0482 {w} "
+    "0000 "
+    "2029 0024 B081 6E0A 2001 0680 0001 0000 600E B082 6D00 0044 2002 0480 0001 0000 2200 92A9 0024 2340 "
+    "0024 "
+    "2340 002C 21C1 8534 42B8 8530 43F8 8540 4EB9 {K2} 2038 8574 D1B8 8564 21F8 8564 856C 42B8 8574 42B8 "
+    "8570 "
     "42B8 8534 4EF9 {K3} 4A83 67F6 E283 2001 D083 60B4";
 const char* const kOnScreenTail =
     "0C40 FFE0 6F36 0C40 0160 6C30 601A 0C40 {-w-32} 6F28 0C40 {w+352} 6C22 600C 0C40 {-w-224} 6F1A 0C40 "
@@ -264,8 +284,8 @@ TEST(PlunderwingWideRoutines, AssembleToTheirWordListsInBothRevisions) {
     EXPECT_EQ(pw::placement_routine(t, c.wide), words_of(kPlacement, n)) << name(c);
     EXPECT_EQ(pw::camera_limit_routine(t, c.wide), words_of(kLimits, n)) << name(c);
     std::string screen = "3028 0010 3228 0014 9078 8524";
-    const char* branches[] = {"6766", "675E", "6756", "674E", "6746", "673E", "6736", "672E",
-                              "6734", "672C", "6724", "671C"};
+    const char* branches[] = {"6766", "675E", "6756", "674E", "6746", "673E",
+                              "6736", "672E", "6734", "672C", "6724", "671C"};
     const uint32_t sites[] = {0x00FB7A, 0x00E6EC, 0x00D772, 0x00DB60, 0x00DCD0, 0x010832,
                               0x012258, 0x013F74, 0x00D308, 0x00D340, 0x00D444, 0x00D4F6};
     for (int i = 0; i < 12; ++i) {
@@ -275,15 +295,18 @@ TEST(PlunderwingWideRoutines, AssembleToTheirWordListsInBothRevisions) {
       screen += text;
     }
     EXPECT_EQ(pw::on_screen_routine(t, c.wide), words_of(screen + " " + kOnScreenTail, n)) << name(c);
-    EXPECT_EQ(pw::right_column_routine(t, true), words_of("3F00 0640 0180 4EB9 {A} 301F 0640 0200 4EB9 {A} 4E75", n));
+    EXPECT_EQ(pw::right_column_routine(t, true),
+              words_of("3F00 0640 0180 4EB9 {A} 301F 0640 0200 4EB9 {A} 4E75", n));
     EXPECT_EQ(pw::right_column_routine(t, false), words_of("3F00 0640 0180 4EB9 {A} 301F 4E75", n));
     const std::string columns = "4A42 6A1A 3F00 0440 0071 4EB9 {A} 301F 0440 00F1 4EB9 {A} 4E75 ";
     EXPECT_EQ(pw::spawn_column_routine(t, true), words_of(columns + "4EF9 {P400}", n));
     EXPECT_EQ(pw::spawn_column_routine(t, false), words_of(columns + "0640 0180 4EF9 {A}", n));
-    const std::string reaction = "117C 00C7 0025 4EB9 {J} 670A 3348 0030 08E8 0004 000E 4228 000F 4228 0025 3038 "
-                                 "A2D0 9068 0010 ";
+    const std::string reaction =
+        "117C 00C7 0025 4EB9 {J} 670A 3348 0030 08E8 0004 000E 4228 000F 4228 0025 3038 "
+        "A2D0 9068 0010 ";
     EXPECT_EQ(pw::reaction_routine(t, false), words_of(reaction + "4E75", n));
-    EXPECT_EQ(pw::reaction_routine(t, true), words_of(reaction + "2F01 3228 003E 0241 07FF 9041 221F 4E75", n));
+    EXPECT_EQ(pw::reaction_routine(t, true),
+              words_of(reaction + "2F01 3228 003E 0241 07FF 9041 221F 4E75", n));
     EXPECT_EQ(pw::hold_still_routine(),
               words_of("4A68 003E 6710 08A8 0000 0036 3268 002A 08A9 0000 0036 0828 0000 0036 4E75", n));
     EXPECT_EQ(pw::hold_back_routine(t), words_of("4A68 003E 6612 4EB9 {G} 0C47 0006 6606 4EF9 {H} 4E75", n));
@@ -363,8 +386,8 @@ std::vector<uint8_t> plunderwing_like_image(bool rev01) {
   write_plunderwing_sites(image, rev01);
   // The game's routines the patches reach: the free-slot search marks D5.
   put(image, t.game(pw::kFreeSlot), {0x7A01, 0x4E75});
-  for (uint32_t a : {pw::kColumnCheck, pw::kLevelSetup, pw::kAfterSetup, pw::kNearTest, pw::kObjectStep,
-                     pw::kObjectSix})
+  for (uint32_t a :
+       {pw::kColumnCheck, pw::kLevelSetup, pw::kAfterSetup, pw::kNearTest, pw::kObjectStep, pw::kObjectSix})
     put(image, t.game(a), {0x4E75});
   // Plane B follows: counts its calls in 0xFF8600.
   put(image, t.game(pw::kPlaneBFollow), {0x5278, 0x8600, 0x4E75});
@@ -425,7 +448,9 @@ class PlunderwingWide : public ::testing::Test {
   void stack_long(int offset, uint32_t value) { set_ram_long(*md_, 0xFFFE00 + uint32_t(offset), value); }
   void w16(uint32_t address, int value) { set_ram_word(*md_, address, uint16_t(value)); }
   int r16(uint32_t address) const { return int16_t(ram_word(*md_, address)); }
-  uint32_t r32(uint32_t address) const { return uint32_t(ram_word(*md_, address)) << 16 | ram_word(*md_, address + 2); }
+  uint32_t r32(uint32_t address) const {
+    return uint32_t(ram_word(*md_, address)) << 16 | ram_word(*md_, address + 2);
+  }
 
   Plunderwing game_;
   GameConfig cfg_;
@@ -458,10 +483,10 @@ TEST_F(PlunderwingWide, ARoutineAndEveryCallIntoItGoInTogether) {
     uint32_t kept;                    // a site of another group, still patched
   };
   const Case cases[] = {
-      {0x900 + 40, {0x019C92}, 0x00E86E},                  // the duplicate check takes the gate with it
-      {0x600 + 10, {0x019C92}, 0x019CC4},                  // the gate
-      {0x400 + 4, {0x019C14}, 0x019C92},                   // the right columns and the spawn columns
-      {0x870 + 4, {0x010148, 0x01015A}, 0x01013A},         // both jumps into the hold-back
+      {0x900 + 40, {0x019C92}, 0x00E86E},                       // the duplicate check takes the gate with it
+      {0x600 + 10, {0x019C92}, 0x019CC4},                       // the gate
+      {0x400 + 4, {0x019C14}, 0x019C92},                        // the right columns and the spawn columns
+      {0x870 + 4, {0x010148, 0x01015A}, 0x01013A},              // both jumps into the hold-back
       {0x000 + 100, {0x002664, 0x00266A, 0x0035A0}, 0x00E86E},  // both entries of the limits
   };
   for (const Case& c : cases) {
@@ -507,7 +532,8 @@ TEST_F(PlunderwingWide, OnScreenTestUsesTheWindowOfItsCaller) {
       w16(0xFFA014, 500 + c.dy);
       const uint32_t caller = c.caller == 0x00C000 ? c.caller : target().game(c.caller);
       ASSERT_TRUE(call(caller - 6));
-      EXPECT_EQ(md_->cpu.d[0], c.on ? 0u : 1u) << std::hex << c.caller << std::dec << " " << c.dx << " " << c.dy;
+      EXPECT_EQ(md_->cpu.d[0], c.on ? 0u : 1u)
+          << std::hex << c.caller << std::dec << " " << c.dx << " " << c.dy;
     }
   }
 }
@@ -910,14 +936,13 @@ TEST_F(PlunderwingWide, ViewByScreen) {
     bool active;
   };
   const Case cases[] = {
-      {5, 1, 0, 1, false},  // first frame of play: still 4:3
-      {5, 1, 0, 2, true},   // held
-      {5, 2, 0, 3, false},  // not a level screen
-      {2, 0, 0, 1, true},   {11, 0, 0, 1, true},
-      {1, 3, 1, 2, true},   // intro frames count as active
-      {1, 3, 1, 3, true},   // then the title, word 4 being above 2
-      {1, 3, 0, 3, true},   // the intro screen, before its word is set
-      {1, 2, 1, 5, false},  {15, 2, 0, 2, true}, {8, 0, 0, 2, true},
+      {5, 1, 0, 1, false},                                           // first frame of play: still 4:3
+      {5, 1, 0, 2, true},                                            // held
+      {5, 2, 0, 3, false},                                           // not a level screen
+      {2, 0, 0, 1, true},  {11, 0, 0, 1, true}, {1, 3, 1, 2, true},  // intro frames count as active
+      {1, 3, 1, 3, true},                                            // then the title, word 4 being above 2
+      {1, 3, 0, 3, true},  // the intro screen, before its word is set
+      {1, 2, 1, 5, false}, {15, 2, 0, 2, true}, {8, 0, 0, 2, true},
   };
   for (const Case& c : cases) {
     md_->module_vars[pw::kVarFlags] &= ~pw::kEdgeShown;
@@ -1126,9 +1151,8 @@ TEST_F(PlunderwingLineFix, WideColumnsComeFromTheLevelMap) {
 
 TEST_F(PlunderwingLineFix, MalformedMapsAreNeverReadOutOfRange) {
   // Pointers beyond the cartridge, at the end of RAM and past 24 bits.
-  const uint32_t pointers[][3] = {{0x0FFFFF, 0x0FFFFF, 0x0FFFFF},
-                                  {0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
-                                  {0x07FFFF, 0xDFFFFF, 0xFFFFFE}};
+  const uint32_t pointers[][3] = {
+      {0x0FFFFF, 0x0FFFFF, 0x0FFFFF}, {0xFFFFFF, 0xFFFFFF, 0xFFFFFF}, {0x07FFFF, 0xDFFFFF, 0xFFFFFE}};
   for (const auto& p : pointers) {
     prepare(108, 5, 1);
     set_ram_long(*md_, 0xFF8500, 0x7FFF0000);

@@ -112,7 +112,8 @@ TEST(PlunderwingWideSession, EveryChoiceOfBothRevisionsPatchesAndKeepsTheFourByT
           for (const PatchGroup& g : pw::patch_groups(pw::Target(rev01), wide, fix)) n += g.size();
           return n;
         }();
-        EXPECT_EQ(size_t(patched(md, rev01, wide, fix)), groups_total) << rev01 << " " << choice << " " << fix;
+        EXPECT_EQ(size_t(patched(md, rev01, wide, fix)), groups_total)
+            << rev01 << " " << choice << " " << fix;
         EXPECT_TRUE(md.vdp.line_fix_hook);
         EXPECT_FALSE(md.vdp.sprite_shift_hook || md.vdp.sprite_copy_hook || md.vdp.sprite_mark_hook);
         EXPECT_EQ(md.vdp.wide_sprite_x != 0, wide > 64);
@@ -124,7 +125,8 @@ TEST(PlunderwingWideSession, EveryChoiceOfBothRevisionsPatchesAndKeepsTheFourByT
         ASSERT_EQ(width, 320 + 2 * wide);
         for (int y = 0; y < 224; ++y) {
           for (int x = 0; x < width; ++x) {
-            const uint32_t want = x < wide || x >= wide + 320 ? 0xFF000000u : base[size_t(y * 320 + x - wide)];
+            const uint32_t want =
+                x < wide || x >= wide + 320 ? 0xFF000000u : base[size_t(y * 320 + x - wide)];
             ASSERT_EQ(got[size_t(y * width + x)], want) << "choice " << choice << " at " << x << "," << y;
           }
         }
