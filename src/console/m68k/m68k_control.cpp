@@ -44,23 +44,23 @@ void op_dbcc(M68k& c, uint32_t op) {
 }
 
 // Scc: Dn 4 (false) or 6 (true); memory 8 + ea.
+template <int kind>
 void op_scc(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   bool set = condition(c, op >> 8);
   write_operand(c, decode_operand(c, kind, op & 7, 0), 0, set ? 0xFF : 0);
   c.slice_cycles += kind == kDataReg ? (set ? 6 : 4) : 8 + ea_time(kind, 0);
 }
 
 // JMP: 4 + address time.
+template <int kind>
 void op_jmp(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   c.pc = ea_address(c, kind, op & 7, 4);
   c.slice_cycles += 4 + ea_time(kind, 1);
 }
 
 // JSR: 12 + address time.
+template <int kind>
 void op_jsr(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   uint32_t target = ea_address(c, kind, op & 7, 4);
   push32(c, c.pc);
   c.pc = target;
@@ -122,8 +122,8 @@ void op_nop(M68k& c, uint32_t) { c.slice_cycles += 4; }
 // TAS: tests the byte and sets its bit 7, but only in a data register: the
 // console's bus never completes the write cycle, so memory is left alone.
 // Dn 4, memory 14 + ea.
+template <int kind>
 void op_tas(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   if (kind == kDataReg) {
     uint32_t& dn = c.d[op & 7];
     set_logic_flags(c, dn, 0);
@@ -138,5 +138,9 @@ void op_tas(M68k& c, uint32_t op) {
 void op_illegal(M68k& c, uint32_t) { c.raise_exception(kVectorIllegal, c.instruction_pc); }
 void op_line_a(M68k& c, uint32_t) { c.raise_exception(kVectorLineA, c.instruction_pc); }
 void op_line_f(M68k& c, uint32_t) { c.raise_exception(kVectorLineF, c.instruction_pc); }
+M68K_KIND_TABLE(op_scc)
+M68K_KIND_TABLE(op_jmp)
+M68K_KIND_TABLE(op_jsr)
+M68K_KIND_TABLE(op_tas)
 
 }  // namespace m68k
