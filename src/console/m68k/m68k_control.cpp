@@ -6,17 +6,17 @@ namespace m68k {
 
 // Bcc/BRA/BSR with an 8-bit or (when that is 0) 16-bit displacement from the
 // word after the opcode. Taken 10, not taken 8 (byte) or 12 (word); BSR 18.
+template <int code>
 void op_bcc(M68k& c, uint32_t op) {
-  uint32_t code = (op >> 8) & 15;
   uint32_t base = c.pc;
   uint32_t displacement = uint32_t(int32_t(int8_t(op)));
   bool word = (op & 0xFF) == 0;
   if (word) displacement = uint32_t(int32_t(int16_t(fetch16(c))));
-  if (code == 1) {
+  if constexpr (code == 1) {
     push32(c, c.pc);
     c.pc = base + displacement;
     c.slice_cycles += 18;
-  } else if (condition(c, code)) {
+  } else if (condition_is<code>(c)) {
     c.pc = base + displacement;
     c.slice_cycles += 10;
   } else {
@@ -26,10 +26,11 @@ void op_bcc(M68k& c, uint32_t op) {
 
 // DBcc: condition true 12; otherwise the low word of Dn counts down and the
 // branch is taken (10) unless it reached -1 (14).
+template <int code>
 void op_dbcc(M68k& c, uint32_t op) {
   uint32_t base = c.pc;
   uint32_t displacement = uint32_t(int32_t(int16_t(fetch16(c))));
-  if (condition(c, op >> 8)) {
+  if (condition_is<code>(c)) {
     c.slice_cycles += 12;
     return;
   }
@@ -138,6 +139,8 @@ void op_tas(M68k& c, uint32_t op) {
 void op_illegal(M68k& c, uint32_t) { c.raise_exception(kVectorIllegal, c.instruction_pc); }
 void op_line_a(M68k& c, uint32_t) { c.raise_exception(kVectorLineA, c.instruction_pc); }
 void op_line_f(M68k& c, uint32_t) { c.raise_exception(kVectorLineF, c.instruction_pc); }
+M68K_CONDITION_TABLE(op_bcc)
+M68K_CONDITION_TABLE(op_dbcc)
 M68K_KIND_TABLE(op_scc)
 M68K_KIND_TABLE(op_jmp)
 M68K_KIND_TABLE(op_jsr)

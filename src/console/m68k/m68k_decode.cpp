@@ -135,7 +135,7 @@ M68kHandler decode_line4(uint32_t op) {
 M68kHandler decode_line5(uint32_t op) {
   uint32_t size = (op >> 6) & 3;
   if (size != 3) return only_if(ea_allowed(op, sized(kAlterable, size)), BY_SIZE(op_addq_subq, size));
-  if (((op >> 3) & 7) == 1) return op_dbcc;
+  if (((op >> 3) & 7) == 1) return op_dbcc_table[(op >> 8) & 15];
   return only_if(ea_allowed(op, kDataAlterable), BY_KIND(op_scc));
 }
 
@@ -192,7 +192,7 @@ M68kHandler decode(uint32_t op) {
     case 0x5:
       return decode_line5(op);
     case 0x6:
-      return op_bcc;
+      return op_bcc_table[(op >> 8) & 15];
     case 0x7:
       return (op & 0x100) ? op_illegal : op_moveq;
     case 0x8:

@@ -314,6 +314,27 @@ inline bool condition(const M68k& c, uint32_t code) {
   return (kConditionTable[flags] >> (code & 15)) & 1;
 }
 
+// The same test for a condition known when the handler is built.
+template <int code>
+M68K_INLINE bool condition_is(const M68k& c) {
+  if constexpr (code == 0) return true;
+  if constexpr (code == 1) return false;
+  if constexpr (code == 2) return !c.flag_c && !c.flag_z;
+  if constexpr (code == 3) return c.flag_c || c.flag_z;
+  if constexpr (code == 4) return !c.flag_c;
+  if constexpr (code == 5) return c.flag_c;
+  if constexpr (code == 6) return !c.flag_z;
+  if constexpr (code == 7) return c.flag_z;
+  if constexpr (code == 8) return !c.flag_v;
+  if constexpr (code == 9) return c.flag_v;
+  if constexpr (code == 10) return !c.flag_n;
+  if constexpr (code == 11) return c.flag_n;
+  if constexpr (code == 12) return c.flag_n == c.flag_v;
+  if constexpr (code == 13) return c.flag_n != c.flag_v;
+  if constexpr (code == 14) return !c.flag_z && c.flag_n == c.flag_v;
+  if constexpr (code == 15) return c.flag_z || c.flag_n != c.flag_v;
+}
+
 inline bool supervisor(const M68k& c) { return c.sr_system & 0x2000; }
 
 // Exception vectors used by the handlers.
@@ -429,8 +450,14 @@ M68K_HANDLER(op_link);
 M68K_HANDLER(op_unlk);
 
 // m68k_control.cpp
-M68K_HANDLER(op_bcc);  // Bcc, BRA, BSR
-M68K_HANDLER(op_dbcc);
+// Bcc, BRA, BSR and DBcc have one instance per condition.
+using ConditionRow = std::array<M68kHandler, 16>;
+template <int code>
+void op_bcc(M68k& c, uint32_t op);
+extern const ConditionRow op_bcc_table;
+template <int code>
+void op_dbcc(M68k& c, uint32_t op);
+extern const ConditionRow op_dbcc_table;
 M68K_EA(op_scc);
 M68K_EA(op_jmp);
 M68K_EA(op_jsr);
@@ -457,6 +484,10 @@ M68K_HANDLER(op_line_f);
 #define M68K_KIND_TABLE(name) const KindRow name##_table = kind_row([]<int k>() { return &name<k>; });
 #define M68K_SIZED_KIND_TABLE(name) \
   const SizedKindTable name##_table = sized_kind_table([]<int s, int k>() { return &name<s, k>; });
+#define M68K_CONDITION_TABLE(name)                                                   \
+  const ConditionRow name##_table = []<int... code>(std::integer_sequence<int, code...>) { \
+    return ConditionRow{&name<code>...};                                                 \
+  }(std::make_integer_sequence<int, 16>{});
 #define M68K_SIZED_HANDLER(name)                \
   template void name<0>(M68k & c, uint32_t op); \
   template void name<1>(M68k & c, uint32_t op); \
