@@ -31,14 +31,15 @@ M68kHandler only_if(bool valid, M68kHandler handler) { return valid ? handler : 
 
 // The instance of a family for the opcode's addressing kind and, for the
 // sized families, a size of 0 (byte), 1 (word) or 2 (long). Opcodes whose
-// mode and register name no kind get the illegal handler (only_if refuses
-// them as well, but the table must not be read out of range).
+// mode and register name no kind, or whose size field is 3, get the illegal
+// handler (only_if refuses them as well, but its arguments are evaluated
+// first and the tables must not be read out of range).
 M68kHandler by_kind(const KindRow& row, uint32_t op) {
   int kind = ea_kind(op);
   return kind < 0 ? op_illegal : row[kind];
 }
 M68kHandler by_kind(const SizedKindTable& table, uint32_t size, uint32_t op) {
-  return by_kind(table[size], op);
+  return size < table.size() ? by_kind(table[size], op) : op_illegal;
 }
 #define BY_SIZE(name, size) by_kind(name##_table, size, op)
 #define WORD_OR_LONG(name, is_long) by_kind(name##_table, (is_long) ? 2 : 1, op)
