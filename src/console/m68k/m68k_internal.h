@@ -364,9 +364,8 @@ using SizedKindTable = std::array<KindRow, 3>;
 // <int kind> (or <int size, int kind>) returning one.
 template <class Make>
 constexpr KindRow kind_row(Make make) {
-  return [&]<int... k>(std::integer_sequence<int, k...>) {
-    return KindRow{make.template operator()<k>()...};
-  }(std::make_integer_sequence<int, 12>{});
+  return [&]<int... k>(std::integer_sequence<int, k...>) { return KindRow{make.template operator()<k>()...}; }
+  (std::make_integer_sequence<int, 12>{});
 }
 
 template <class Make>
@@ -375,20 +374,21 @@ constexpr SizedKindTable sized_kind_table(Make make) {
     return KindRow{make.template operator()<size, k>()...};
   };
   constexpr auto kinds = std::make_integer_sequence<int, 12>{};
-  return {row.template operator()<0>(kinds), row.template operator()<1>(kinds), row.template operator()<2>(kinds)};
+  return {row.template operator()<0>(kinds), row.template operator()<1>(kinds),
+          row.template operator()<2>(kinds)};
 }
 
 #define M68K_HANDLER(name) void name(M68k& c, uint32_t op)
 #define M68K_SIZED(name) \
   template <int size>    \
   void name(M68k& c, uint32_t op)
-#define M68K_EA(name)                    \
-  template <int kind>                    \
-  void name(M68k& c, uint32_t op);       \
+#define M68K_EA(name)              \
+  template <int kind>              \
+  void name(M68k& c, uint32_t op); \
   extern const KindRow name##_table
-#define M68K_SIZED_EA(name)              \
-  template <int size, int kind>          \
-  void name(M68k& c, uint32_t op);       \
+#define M68K_SIZED_EA(name)        \
+  template <int size, int kind>    \
+  void name(M68k& c, uint32_t op); \
   extern const SizedKindTable name##_table
 
 // m68k_arith.cpp
@@ -484,10 +484,11 @@ M68K_HANDLER(op_line_f);
 #define M68K_KIND_TABLE(name) const KindRow name##_table = kind_row([]<int k>() { return &name<k>; });
 #define M68K_SIZED_KIND_TABLE(name) \
   const SizedKindTable name##_table = sized_kind_table([]<int s, int k>() { return &name<s, k>; });
-#define M68K_CONDITION_TABLE(name)                                                   \
+#define M68K_CONDITION_TABLE(name)                                                         \
   const ConditionRow name##_table = []<int... code>(std::integer_sequence<int, code...>) { \
-    return ConditionRow{&name<code>...};                                                 \
-  }(std::make_integer_sequence<int, 16>{});
+    return ConditionRow{&name<code>...};                                                   \
+  }                                                                                        \
+  (std::make_integer_sequence<int, 16>{});
 #define M68K_SIZED_HANDLER(name)                \
   template void name<0>(M68k & c, uint32_t op); \
   template void name<1>(M68k & c, uint32_t op); \
