@@ -79,6 +79,9 @@ void MegaDrive::wire_chips() {
   z80.bus.write = z80_write;
   z80.bus.in = nullptr;
   z80.bus.out = nullptr;
+  // Z80 RAM, mirrored twice below 0x4000, needs no decoding.
+  z80.pages[0] = z80_ram;
+  z80.pages[1] = z80_ram;
 
   vdp.bus.user = this;
   vdp.bus.dma_read = vdp_dma_read;

@@ -116,6 +116,16 @@ uint8_t MegaDrive::bus_read8(uint32_t address) {
 
 uint16_t MegaDrive::bus_read16(uint32_t address) {
   address &= 0xFFFFFE;
+  // Fast path: the VDP ports are what games read most often off the page
+  // tables (status polling). The window overlaps nothing below.
+  if (in_vdp_window(address)) {
+    const uint32_t port = address & 0x1E;
+    vdp.current_time = now();
+    if (port < 0x04) return vdp.read_data();
+    if (port < 0x08) return vdp.read_status();
+    if (port < 0x10) return vdp.read_hv();
+    return 0xFFFF;
+  }
   if (address < 0x400000) {
     if (cart_ram.covers(address)) return uint16_t(cart_ram.read8(address) << 8 | cart_ram.read8(address | 1));
     if (rom.empty()) return 0xFFFF;
@@ -144,14 +154,6 @@ uint16_t MegaDrive::bus_read16(uint32_t address) {
     return uint16_t(byte << 8 | byte);
   }
   if (address >= 0xA11100 && address <= 0xA111FF) return z80_bus_request ? 0 : 0x0100;
-  if (in_vdp_window(address)) {
-    const uint32_t port = address & 0x1E;
-    vdp.current_time = now();
-    if (port < 0x04) return vdp.read_data();
-    if (port < 0x08) return vdp.read_status();
-    if (port < 0x10) return vdp.read_hv();
-    return 0xFFFF;
-  }
   return 0xFFFF;
 }
 
@@ -227,6 +229,23 @@ void MegaDrive::bus_write8(uint32_t address, uint8_t value) {
 
 void MegaDrive::bus_write16(uint32_t address, uint16_t value) {
   address &= 0xFFFFFE;
+  // Fast path: the VDP ports take most writes off the page tables (data
+  // uploads, register and address set-up). The window overlaps nothing below.
+  if (in_vdp_window(address)) {
+    const uint32_t port = address & 0x1E;
+    if (port < 0x08) {
+      vdp.current_time = now();
+      if (port < 0x04) {
+        vdp.write_data(value);
+      } else {
+        vdp.write_control(value);
+      }
+    } else if (port >= 0x10 && port <= 0x16) {
+      audio_until(now());
+      psg.write(uint8_t(value));
+    }
+    return;
+  }
   if (address >= 0xE00000) {
     const size_t offset = address & 0xFFFF;
     ram[offset] = uint8_t(value >> 8);
@@ -259,22 +278,5 @@ void MegaDrive::bus_write16(uint32_t address, uint16_t value) {
     write_z80_reset_line(uint8_t(value >> 8));
     return;
   }
-  if (address == 0xA130F0) {
-    bus_write8(0xA130F1, uint8_t(value));
-    return;
-  }
-  if (in_vdp_window(address)) {
-    const uint32_t port = address & 0x1E;
-    if (port < 0x08) {
-      vdp.current_time = now();
-      if (port < 0x04) {
-        vdp.write_data(value);
-      } else {
-        vdp.write_control(value);
-      }
-    } else if (port >= 0x10 && port <= 0x16) {
-      audio_until(now());
-      psg.write(uint8_t(value));
-    }
-  }
+  if (address == 0xA130F0) bus_write8(0xA130F1, uint8_t(value));
 }

@@ -228,4 +228,44 @@ TEST(Z80Run, ResetKeepsTheGeneralRegistersAndTheInterruptLine) {
   EXPECT_EQ(cpu.nmi_request | cpu.ei_shield, 0);
 }
 
+// A loop that jumps to itself is run out in one go when it sits in memory the
+// core reads through its page pointers; the same program read through the
+// callbacks runs pass by pass. Both must end every slice in the same state.
+TEST(Z80Run, IdleJumpLoopInPageMemoryEndsEachSliceAsSteppingDoes) {
+  struct Case {
+    const char* name;
+    std::initializer_list<uint8_t> program;  // at 0x0100
+  };
+  const Case cases[] = {
+      {"JP $", {0xC3, 0x00, 0x01}},
+      {"JR $", {0x18, 0xFE}},
+      {"SCF; JP $ (flags of the first pass)", {0x37, 0xC3, 0x01, 0x01}},
+      {"IM 1; EI; JP $ then the line rises", {0xED, 0x56, kEi, 0xC3, 0x03, 0x01}},
+      {"LD B,3; DJNZ $: not an idle loop", {0x06, 0x03, 0x10, 0xFE, 0x18, 0xFE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto paged = std::make_unique<Rig>(), stepped = std::make_unique<Rig>();
+    for (int i = 0; i < 8; ++i) paged->cpu.pages[i] = paged->memory + 0x2000 * i;
+    for (Rig* rig : {paged.get(), stepped.get()}) {
+      rig->load(0x0100, c.program);
+      rig->load(0x0038, {kIncB, kEi, kRet});
+      rig->cpu.pc = 0x0100;
+      rig->cpu.r = 0x85;
+    }
+    for (int slice : {1, 7, 10, 11, 76, 77, 300, 1000}) {
+      if (slice == 300) paged->cpu.interrupt_line = stepped->cpu.interrupt_line = 1;
+      ASSERT_EQ(paged->cpu.run(slice), stepped->cpu.run(slice)) << slice;
+      const Z80 &a = paged->cpu, &b = stepped->cpu;
+      ASSERT_EQ(a.pc, b.pc) << slice;
+      ASSERT_EQ(a.r, b.r) << slice;
+      ASSERT_EQ(a.wz, b.wz) << slice;
+      ASSERT_EQ(a.af(), b.af()) << slice;
+      ASSERT_EQ(a.bc(), b.bc()) << slice;
+      ASSERT_EQ(a.q, b.q) << slice;
+      ASSERT_EQ(a.sp, b.sp) << slice;
+    }
+  }
+}
+
 }  // namespace

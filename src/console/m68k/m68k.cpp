@@ -85,14 +85,18 @@ int M68k::run(int cycles) {
   // instruction it guards runs first, before any interrupt, exactly as if the
   // slice had not ended in between. Only the start of a slice can find it so.
   if (pc == hook_done_pc_ && !stopped && !(trace && trace_ends_slice())) execute_next();
+  // The flag lives as long as the machine; a core without one has no hooks.
+  static constexpr bool kNoHooks = false;
+  const bool& hooks = hooks_present ? *hooks_present : kNoHooks;
   while (slice_cycles < slice_target) {
-    if (interrupt_level > ((sr_system >> 8) & 7)) take_interrupt(interrupt_level);
-    if (stopped) {
+    if (interrupt_level > ((sr_system >> 8) & 7)) [[unlikely]]
+      take_interrupt(interrupt_level);
+    if (stopped) [[unlikely]] {
       if (slice_cycles < slice_target) slice_cycles = slice_target;
       break;
     }
     bool hook_ran = false;
-    if (hooks_present && *hooks_present && exec_hook && hook_wanted(pc) && pc != hook_done_pc_) {
+    if (hooks && exec_hook && hook_wanted(pc) && pc != hook_done_pc_) [[unlikely]] {
       uint32_t before = pc;
       exec_hook(exec_hook_user, pc);
       if (pc != before) continue;  // redirected: the old instruction does not run
@@ -102,7 +106,7 @@ int M68k::run(int cycles) {
       }
       hook_ran = true;
     }
-    if (trace) {
+    if (trace) [[unlikely]] {
       trace(trace_user, pc);
       if (slice_cycles >= slice_target) {
         if (hook_ran) hook_done_pc_ = pc;

@@ -46,9 +46,9 @@ void set_division_flags(M68k& c, uint32_t quotient) {
 
 // ADD/SUB <ea>,Dn: 4 + ea (byte, word); 6 + ea (long), 2 more from a register
 // or #imm.
-template <int size>
+template <int size, int kind>
 void op_add_sub_to_reg(M68k& c, uint32_t op) {
-  int kind = ea_kind(op), reg = (op >> 9) & 7;
+  int reg = (op >> 9) & 7;
   uint32_t src = read_ea(c, kind, op & 7, size);
   uint32_t dst = c.d[reg];
   uint32_t result =
@@ -58,9 +58,8 @@ void op_add_sub_to_reg(M68k& c, uint32_t op) {
 }
 
 // ADD/SUB Dn,<ea>: 8 + ea (byte, word), 12 + ea (long).
-template <int size>
+template <int size, int kind>
 void op_add_sub_to_mem(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   Operand dest = decode_operand(c, kind, op & 7, size);
   uint32_t dst = read_operand(c, dest, size);
   uint32_t src = c.d[(op >> 9) & 7];
@@ -72,9 +71,8 @@ void op_add_sub_to_mem(M68k& c, uint32_t op) {
 
 // ADDA/SUBA: the source is sign-extended to 32 bits, no flags change.
 // 8 + ea (word); 6 + ea (long), 2 more from a register or #imm.
-template <int size>
+template <int size, int kind>
 void op_adda_suba(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   uint32_t src = sign_extend(read_ea(c, kind, op & 7, size), size);
   uint32_t& an = c.a[(op >> 9) & 7];
   an = is_add(op) ? an + src : an - src;
@@ -104,18 +102,16 @@ void op_addx_subx(M68k& c, uint32_t op) {
 }
 
 // CMP <ea>,Dn: 4 + ea (byte, word), 6 + ea (long).
-template <int size>
+template <int size, int kind>
 void op_cmp(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   uint32_t src = read_ea(c, kind, op & 7, size);
   sub_flags(c, c.d[(op >> 9) & 7], src, 0, size, false, false);
   c.slice_cycles += (size == 2 ? 6 : 4) + ea_time(kind, size);
 }
 
 // CMPA: a 32-bit comparison with the sign-extended source; 6 + ea.
-template <int size>
+template <int size, int kind>
 void op_cmpa(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   uint32_t src = sign_extend(read_ea(c, kind, op & 7, size), size);
   sub_flags(c, c.a[(op >> 9) & 7], src, 0, 2, false, false);
   c.slice_cycles += 6 + ea_time(kind, size);
@@ -132,9 +128,9 @@ void op_cmpm(M68k& c, uint32_t op) {
 
 // ADDI/SUBI/CMPI #,<ea>. Register: 8 (long 16, CMPI.L 14). Memory: 12 + ea
 // (long 20 + ea); CMPI 8 + ea (long 12 + ea).
-template <int size>
+template <int size, int kind>
 void op_arith_immediate(M68k& c, uint32_t op) {
-  int kind = ea_kind(op), group = (op >> 9) & 7;
+  int group = (op >> 9) & 7;
   uint32_t imm = size == 2 ? fetch32(c) : fetch16(c) & kSizeMask[size];
   Operand dest = decode_operand(c, kind, op & 7, size);
   uint32_t dst = read_operand(c, dest, size);
@@ -152,9 +148,8 @@ void op_arith_immediate(M68k& c, uint32_t op) {
 
 // ADDQ/SUBQ #1-8,<ea>. Dn 4 (long 8); An 8 with no flags; memory 8 + ea
 // (long 12 + ea).
-template <int size>
+template <int size, int kind>
 void op_addq_subq(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   uint32_t data = ((op >> 9) & 7) ? (op >> 9) & 7 : 8;
   bool sub = op & 0x100;
   if (kind == kAddrReg) {
@@ -175,9 +170,8 @@ void op_addq_subq(M68k& c, uint32_t op) {
 
 // NEGX (0x40), CLR (0x42), NEG (0x44), NOT (0x46). Dn 4 (long 6); memory
 // 8 + ea (long 12 + ea).
-template <int size>
+template <int size, int kind>
 void op_neg_negx_clr_not(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   Operand dest = decode_operand(c, kind, op & 7, size);
   uint32_t value = read_operand(c, dest, size);
   uint32_t result;
@@ -205,9 +199,8 @@ void op_neg_negx_clr_not(M68k& c, uint32_t op) {
 }
 
 // TST <ea>: 4 + ea.
-template <int size>
+template <int size, int kind>
 void op_tst(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   set_logic_flags(c, read_ea(c, kind, op & 7, size), size);
   c.slice_cycles += 4 + ea_time(kind, size);
 }
@@ -226,8 +219,9 @@ void op_ext(M68k& c, uint32_t op) {
 }
 
 // MULU: 38 + 2 per one bit of the source word, + ea.
+template <int kind>
 void op_mulu(M68k& c, uint32_t op) {
-  int kind = ea_kind(op), reg = (op >> 9) & 7;
+  int reg = (op >> 9) & 7;
   uint32_t src = read_ea(c, kind, op & 7, 1);
   uint32_t result = (c.d[reg] & 0xFFFF) * src;
   c.d[reg] = result;
@@ -237,8 +231,9 @@ void op_mulu(M68k& c, uint32_t op) {
 
 // MULS: 38 + 2 per change between neighbouring bits of the source word with a
 // zero appended below it, + ea.
+template <int kind>
 void op_muls(M68k& c, uint32_t op) {
-  int kind = ea_kind(op), reg = (op >> 9) & 7;
+  int reg = (op >> 9) & 7;
   uint32_t src = read_ea(c, kind, op & 7, 1);
   uint32_t result = uint32_t(int32_t(int16_t(c.d[reg])) * int32_t(int16_t(src)));
   c.d[reg] = result;
@@ -250,8 +245,9 @@ void op_muls(M68k& c, uint32_t op) {
 // (10 on overflow), DIVS 146 (16 on overflow), each + ea. A zero divisor takes
 // exception 5 (34 + ea). On overflow N and V are set, Z and C cleared and the
 // register left alone.
+template <int kind>
 void op_divu(M68k& c, uint32_t op) {
-  int kind = ea_kind(op), reg = (op >> 9) & 7;
+  int reg = (op >> 9) & 7;
   uint32_t divisor = read_ea(c, kind, op & 7, 1);
   c.slice_cycles += ea_time(kind, 1);
   uint32_t dividend = c.d[reg];
@@ -263,8 +259,9 @@ void op_divu(M68k& c, uint32_t op) {
   c.slice_cycles += 126;
 }
 
+template <int kind>
 void op_divs(M68k& c, uint32_t op) {
-  int kind = ea_kind(op), reg = (op >> 9) & 7;
+  int reg = (op >> 9) & 7;
   int32_t divisor = int16_t(read_ea(c, kind, op & 7, 1));
   c.slice_cycles += ea_time(kind, 1);
   int32_t dividend = int32_t(c.d[reg]);
@@ -280,8 +277,8 @@ void op_divs(M68k& c, uint32_t op) {
 // CHK <ea>,Dn (word): 10 + ea; out of bounds (Dn < 0 or Dn > bound) takes
 // exception 6 on top. N tells whether Dn is negative, Z whether it is zero; V
 // and C are cleared.
+template <int kind>
 void op_chk(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   int32_t bound = int16_t(read_ea(c, kind, op & 7, 1));
   int32_t value = int16_t(c.d[(op >> 9) & 7]);
   c.slice_cycles += 10 + ea_time(kind, 1);
@@ -292,16 +289,21 @@ void op_chk(M68k& c, uint32_t op) {
   if (value < 0 || value > bound) c.raise_exception(kVectorChk, c.pc);
 }
 
-M68K_SIZED_HANDLER(op_add_sub_to_reg)
-M68K_SIZED_HANDLER(op_add_sub_to_mem)
 M68K_SIZED_HANDLER(op_addx_subx)
-M68K_SIZED_HANDLER(op_cmp)
 M68K_SIZED_HANDLER(op_cmpm)
-M68K_SIZED_HANDLER(op_arith_immediate)
-M68K_SIZED_HANDLER(op_addq_subq)
-M68K_SIZED_HANDLER(op_neg_negx_clr_not)
-M68K_SIZED_HANDLER(op_tst)
-M68K_WORD_LONG_HANDLER(op_adda_suba)
-M68K_WORD_LONG_HANDLER(op_cmpa)
+M68K_SIZED_KIND_TABLE(op_add_sub_to_reg)
+M68K_SIZED_KIND_TABLE(op_add_sub_to_mem)
+M68K_SIZED_KIND_TABLE(op_adda_suba)
+M68K_SIZED_KIND_TABLE(op_cmp)
+M68K_SIZED_KIND_TABLE(op_cmpa)
+M68K_SIZED_KIND_TABLE(op_arith_immediate)
+M68K_SIZED_KIND_TABLE(op_addq_subq)
+M68K_SIZED_KIND_TABLE(op_neg_negx_clr_not)
+M68K_SIZED_KIND_TABLE(op_tst)
+M68K_KIND_TABLE(op_mulu)
+M68K_KIND_TABLE(op_muls)
+M68K_KIND_TABLE(op_divu)
+M68K_KIND_TABLE(op_divs)
+M68K_KIND_TABLE(op_chk)
 
 }  // namespace m68k

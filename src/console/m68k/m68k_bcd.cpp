@@ -57,11 +57,12 @@ void op_abcd_sbcd(M68k& c, uint32_t op) {
 }
 
 // NBCD <ea>: 0 - operand - X in decimal. Dn 6, memory 8 + ea.
+template <int kind>
 void op_nbcd(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   Operand dest = decode_operand(c, kind, op & 7, 0);
   write_operand(c, dest, 0, bcd_sub(c, 0, read_operand(c, dest, 0)));
   c.slice_cycles += kind == kDataReg ? 6 : 8 + ea_time(kind, 0);
 }
+M68K_KIND_TABLE(op_nbcd)
 
 }  // namespace m68k

@@ -6,17 +6,17 @@ namespace m68k {
 
 // Bcc/BRA/BSR with an 8-bit or (when that is 0) 16-bit displacement from the
 // word after the opcode. Taken 10, not taken 8 (byte) or 12 (word); BSR 18.
+template <int code>
 void op_bcc(M68k& c, uint32_t op) {
-  uint32_t code = (op >> 8) & 15;
   uint32_t base = c.pc;
   uint32_t displacement = uint32_t(int32_t(int8_t(op)));
   bool word = (op & 0xFF) == 0;
   if (word) displacement = uint32_t(int32_t(int16_t(fetch16(c))));
-  if (code == 1) {
+  if constexpr (code == 1) {
     push32(c, c.pc);
     c.pc = base + displacement;
     c.slice_cycles += 18;
-  } else if (condition(c, code)) {
+  } else if (condition_is<code>(c)) {
     c.pc = base + displacement;
     c.slice_cycles += 10;
   } else {
@@ -26,10 +26,11 @@ void op_bcc(M68k& c, uint32_t op) {
 
 // DBcc: condition true 12; otherwise the low word of Dn counts down and the
 // branch is taken (10) unless it reached -1 (14).
+template <int code>
 void op_dbcc(M68k& c, uint32_t op) {
   uint32_t base = c.pc;
   uint32_t displacement = uint32_t(int32_t(int16_t(fetch16(c))));
-  if (condition(c, op >> 8)) {
+  if (condition_is<code>(c)) {
     c.slice_cycles += 12;
     return;
   }
@@ -44,23 +45,23 @@ void op_dbcc(M68k& c, uint32_t op) {
 }
 
 // Scc: Dn 4 (false) or 6 (true); memory 8 + ea.
+template <int kind>
 void op_scc(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   bool set = condition(c, op >> 8);
   write_operand(c, decode_operand(c, kind, op & 7, 0), 0, set ? 0xFF : 0);
   c.slice_cycles += kind == kDataReg ? (set ? 6 : 4) : 8 + ea_time(kind, 0);
 }
 
 // JMP: 4 + address time.
+template <int kind>
 void op_jmp(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   c.pc = ea_address(c, kind, op & 7, 4);
   c.slice_cycles += 4 + ea_time(kind, 1);
 }
 
 // JSR: 12 + address time.
+template <int kind>
 void op_jsr(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   uint32_t target = ea_address(c, kind, op & 7, 4);
   push32(c, c.pc);
   c.pc = target;
@@ -122,8 +123,8 @@ void op_nop(M68k& c, uint32_t) { c.slice_cycles += 4; }
 // TAS: tests the byte and sets its bit 7, but only in a data register: the
 // console's bus never completes the write cycle, so memory is left alone.
 // Dn 4, memory 14 + ea.
+template <int kind>
 void op_tas(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   if (kind == kDataReg) {
     uint32_t& dn = c.d[op & 7];
     set_logic_flags(c, dn, 0);
@@ -138,5 +139,11 @@ void op_tas(M68k& c, uint32_t op) {
 void op_illegal(M68k& c, uint32_t) { c.raise_exception(kVectorIllegal, c.instruction_pc); }
 void op_line_a(M68k& c, uint32_t) { c.raise_exception(kVectorLineA, c.instruction_pc); }
 void op_line_f(M68k& c, uint32_t) { c.raise_exception(kVectorLineF, c.instruction_pc); }
+M68K_CONDITION_TABLE(op_bcc)
+M68K_CONDITION_TABLE(op_dbcc)
+M68K_KIND_TABLE(op_scc)
+M68K_KIND_TABLE(op_jmp)
+M68K_KIND_TABLE(op_jsr)
+M68K_KIND_TABLE(op_tas)
 
 }  // namespace m68k

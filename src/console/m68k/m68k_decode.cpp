@@ -29,12 +29,23 @@ unsigned sized(unsigned allowed, uint32_t size) { return size == 0 ? allowed & ~
 
 M68kHandler only_if(bool valid, M68kHandler handler) { return valid ? handler : op_illegal; }
 
-// The instance of a sized family for a size of 0 (byte), 1 (word) or 2 (long).
-#define BY_SIZE(name, size) by_size(size, name<0>, name<1>, name<2>)
-#define WORD_OR_LONG(name, is_long) ((is_long) ? name<2> : name<1>)
-M68kHandler by_size(uint32_t size, M68kHandler byte, M68kHandler word, M68kHandler long_word) {
-  return size == 0 ? byte : size == 1 ? word : long_word;
+// The instance of a family for the opcode's addressing kind and, for the
+// sized families, a size of 0 (byte), 1 (word) or 2 (long). Opcodes whose
+// mode and register name no kind, or whose size field is 3, get the illegal
+// handler (only_if refuses them as well, but its arguments are evaluated
+// first and the tables must not be read out of range).
+M68kHandler by_kind(const KindRow& row, uint32_t op) {
+  int kind = ea_kind(op);
+  return kind < 0 ? op_illegal : row[kind];
 }
+M68kHandler by_kind(const SizedKindTable& table, uint32_t size, uint32_t op) {
+  return size < table.size() ? by_kind(table[size], op) : op_illegal;
+}
+#define BY_SIZE(name, size) by_kind(name##_table, size, op)
+#define WORD_OR_LONG(name, is_long) by_kind(name##_table, (is_long) ? 2 : 1, op)
+#define BY_KIND(name) by_kind(name##_table, op)
+// Sized families without an effective address.
+#define BY_SIZE_ONLY(name, size) ((size) == 0 ? name<0> : (size) == 1 ? name<1> : name<2>)
 
 M68kHandler decode_line0(uint32_t op) {
   // ORI, ANDI, EORI with the immediate-mode encoding address CCR and SR.
@@ -43,11 +54,11 @@ M68kHandler decode_line0(uint32_t op) {
   uint32_t mode = (op >> 3) & 7, size = (op >> 6) & 3, group = (op >> 9) & 7;
   if (op & 0x100) {
     if (mode == 1) return op_movep;
-    return only_if(ea_allowed(op, size == 0 ? kData : kDataAlterable), op_bit_dynamic);
+    return only_if(ea_allowed(op, size == 0 ? kData : kDataAlterable), BY_KIND(op_bit_dynamic));
   }
   if (group == 4) {
     unsigned allowed = size == 0 ? kData & ~(1u << kImmediate) : kDataAlterable;
-    return only_if(ea_allowed(op, allowed), op_bit_static);
+    return only_if(ea_allowed(op, allowed), BY_KIND(op_bit_static));
   }
   if (group == 7 || size == 3) return op_illegal;
   switch (group) {
@@ -67,46 +78,47 @@ M68kHandler decode_move(uint32_t op) {
   uint32_t dest_mode = (op >> 6) & 7;
   if (dest_mode == 1) return size == 0 ? op_illegal : WORD_OR_LONG(op_movea, size == 2);
   int dest = ea_kind(dest_mode, (op >> 9) & 7);
-  return only_if(dest >= 0 && ((kDataAlterable >> dest) & 1), BY_SIZE(op_move, size));
+  if (dest < 0 || !((kDataAlterable >> dest) & 1)) return op_illegal;
+  return op_move_table[size][ea_kind(op)][dest];
 }
 
 M68kHandler decode_line4(uint32_t op) {
   uint32_t mode = (op >> 3) & 7, size = (op >> 6) & 3;
   if (op & 0x100) {
     uint32_t opmode = (op >> 6) & 7;
-    if (opmode == 7) return only_if(ea_allowed(op, kControl), op_lea);
-    if (opmode == 6) return only_if(ea_allowed(op, kData), op_chk);
+    if (opmode == 7) return only_if(ea_allowed(op, kControl), BY_KIND(op_lea));
+    if (opmode == 6) return only_if(ea_allowed(op, kData), BY_KIND(op_chk));
     return op_illegal;
   }
   switch ((op >> 8) & 0xF) {
     case 0x0:
-      if (size == 3) return only_if(ea_allowed(op, kDataAlterable), op_move_from_sr);
+      if (size == 3) return only_if(ea_allowed(op, kDataAlterable), BY_KIND(op_move_from_sr));
       return only_if(ea_allowed(op, kDataAlterable), BY_SIZE(op_neg_negx_clr_not, size));
     case 0x2:
       return only_if(size != 3 && ea_allowed(op, kDataAlterable), BY_SIZE(op_neg_negx_clr_not, size));
     case 0x4:
-      if (size == 3) return only_if(ea_allowed(op, kData), op_move_to_ccr);
+      if (size == 3) return only_if(ea_allowed(op, kData), BY_KIND(op_move_to_ccr));
       return only_if(ea_allowed(op, kDataAlterable), BY_SIZE(op_neg_negx_clr_not, size));
     case 0x6:
-      if (size == 3) return only_if(ea_allowed(op, kData), op_move_to_sr);
+      if (size == 3) return only_if(ea_allowed(op, kData), BY_KIND(op_move_to_sr));
       return only_if(ea_allowed(op, kDataAlterable), BY_SIZE(op_neg_negx_clr_not, size));
     case 0x8:
-      if (size == 0) return only_if(ea_allowed(op, kDataAlterable), op_nbcd);
-      if (size == 1) return mode == 0 ? op_swap : only_if(ea_allowed(op, kControl), op_pea);
+      if (size == 0) return only_if(ea_allowed(op, kDataAlterable), BY_KIND(op_nbcd));
+      if (size == 1) return mode == 0 ? op_swap : only_if(ea_allowed(op, kControl), BY_KIND(op_pea));
       if (mode == 0) return op_ext;
       return only_if(ea_allowed(op, kControlAlterable | 1u << kPreDec),
                      WORD_OR_LONG(op_movem_to_memory, size == 3));
     case 0xA:
       if (op == 0x4AFC) return op_illegal;
-      if (size == 3) return only_if(ea_allowed(op, kDataAlterable), op_tas);
+      if (size == 3) return only_if(ea_allowed(op, kDataAlterable), BY_KIND(op_tas));
       return only_if(ea_allowed(op, kDataAlterable), BY_SIZE(op_tst, size));
     case 0xC:
       if (size < 2) return op_illegal;
       return only_if(ea_allowed(op, kControl | 1u << kPostInc),
                      WORD_OR_LONG(op_movem_to_registers, size == 3));
     case 0xE: {
-      if (size == 2) return only_if(ea_allowed(op, kControl), op_jsr);
-      if (size == 3) return only_if(ea_allowed(op, kControl), op_jmp);
+      if (size == 2) return only_if(ea_allowed(op, kControl), BY_KIND(op_jsr));
+      if (size == 3) return only_if(ea_allowed(op, kControl), BY_KIND(op_jmp));
       if (size == 0) return op_illegal;
       // 0x4E40-0x4E7F by the mode field; mode 6 holds the one-word
       // instructions 0x4E70-0x4E77.
@@ -124,16 +136,16 @@ M68kHandler decode_line4(uint32_t op) {
 M68kHandler decode_line5(uint32_t op) {
   uint32_t size = (op >> 6) & 3;
   if (size != 3) return only_if(ea_allowed(op, sized(kAlterable, size)), BY_SIZE(op_addq_subq, size));
-  if (((op >> 3) & 7) == 1) return op_dbcc;
-  return only_if(ea_allowed(op, kDataAlterable), op_scc);
+  if (((op >> 3) & 7) == 1) return op_dbcc_table[(op >> 8) & 15];
+  return only_if(ea_allowed(op, kDataAlterable), BY_KIND(op_scc));
 }
 
 // Lines 8 (OR, DIVU, DIVS, SBCD) and C (AND, MULU, MULS, ABCD, EXG).
 M68kHandler decode_line8_c(uint32_t op) {
   bool line_c = (op >> 12) == 0xC;
   uint32_t opmode = (op >> 6) & 7, mode = (op >> 3) & 7;
-  if (opmode == 3) return only_if(ea_allowed(op, kData), line_c ? op_mulu : op_divu);
-  if (opmode == 7) return only_if(ea_allowed(op, kData), line_c ? op_muls : op_divs);
+  if (opmode == 3) return only_if(ea_allowed(op, kData), line_c ? BY_KIND(op_mulu) : BY_KIND(op_divu));
+  if (opmode == 7) return only_if(ea_allowed(op, kData), line_c ? BY_KIND(op_muls) : BY_KIND(op_divs));
   if (opmode < 3) return only_if(ea_allowed(op, kData), BY_SIZE(op_logic_to_reg, opmode));
   if (mode <= 1) {
     if (opmode == 4) return op_abcd_sbcd;
@@ -149,7 +161,7 @@ M68kHandler decode_line9_d(uint32_t op) {
   if (opmode == 3 || opmode == 7)
     return only_if(ea_allowed(op, kAll), WORD_OR_LONG(op_adda_suba, opmode == 7));
   if (opmode < 3) return only_if(ea_allowed(op, sized(kAll, opmode)), BY_SIZE(op_add_sub_to_reg, opmode));
-  if (mode <= 1) return BY_SIZE(op_addx_subx, opmode - 4);
+  if (mode <= 1) return BY_SIZE_ONLY(op_addx_subx, opmode - 4);
   return only_if(ea_allowed(op, kMemoryAlterable), BY_SIZE(op_add_sub_to_mem, opmode - 4));
 }
 
@@ -157,15 +169,15 @@ M68kHandler decode_lineb(uint32_t op) {
   uint32_t opmode = (op >> 6) & 7, mode = (op >> 3) & 7;
   if (opmode == 3 || opmode == 7) return only_if(ea_allowed(op, kAll), WORD_OR_LONG(op_cmpa, opmode == 7));
   if (opmode < 3) return only_if(ea_allowed(op, sized(kAll, opmode)), BY_SIZE(op_cmp, opmode));
-  if (mode == 1) return BY_SIZE(op_cmpm, opmode - 4);
+  if (mode == 1) return BY_SIZE_ONLY(op_cmpm, opmode - 4);
   return only_if(ea_allowed(op, kDataAlterable), BY_SIZE(op_logic_to_mem, opmode - 4));
 }
 
 M68kHandler decode_linee(uint32_t op) {
   uint32_t size = (op >> 6) & 3;
-  if (size != 3) return BY_SIZE(op_shift_register, size);
+  if (size != 3) return BY_SIZE_ONLY(op_shift_register, size);
   if (op & 0x800) return op_illegal;
-  return only_if(ea_allowed(op, kMemoryAlterable), op_shift_memory);
+  return only_if(ea_allowed(op, kMemoryAlterable), BY_KIND(op_shift_memory));
 }
 
 M68kHandler decode(uint32_t op) {
@@ -181,7 +193,7 @@ M68kHandler decode(uint32_t op) {
     case 0x5:
       return decode_line5(op);
     case 0x6:
-      return op_bcc;
+      return op_bcc_table[(op >> 8) & 15];
     case 0x7:
       return (op & 0x100) ? op_illegal : op_moveq;
     case 0x8:

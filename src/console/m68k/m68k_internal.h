@@ -4,6 +4,7 @@
 // opcode table is built from. Not part of the core's public interface.
 
 #include <array>
+#include <utility>
 
 #include "console/m68k/m68k.h"
 
@@ -313,6 +314,27 @@ inline bool condition(const M68k& c, uint32_t code) {
   return (kConditionTable[flags] >> (code & 15)) & 1;
 }
 
+// The same test for a condition known when the handler is built.
+template <int code>
+M68K_INLINE bool condition_is(const M68k& c) {
+  if constexpr (code == 0) return true;
+  if constexpr (code == 1) return false;
+  if constexpr (code == 2) return !c.flag_c && !c.flag_z;
+  if constexpr (code == 3) return c.flag_c || c.flag_z;
+  if constexpr (code == 4) return !c.flag_c;
+  if constexpr (code == 5) return c.flag_c;
+  if constexpr (code == 6) return !c.flag_z;
+  if constexpr (code == 7) return c.flag_z;
+  if constexpr (code == 8) return !c.flag_v;
+  if constexpr (code == 9) return c.flag_v;
+  if constexpr (code == 10) return !c.flag_n;
+  if constexpr (code == 11) return c.flag_n;
+  if constexpr (code == 12) return c.flag_n == c.flag_v;
+  if constexpr (code == 13) return c.flag_n != c.flag_v;
+  if constexpr (code == 14) return !c.flag_z && c.flag_n == c.flag_v;
+  if constexpr (code == 15) return c.flag_z || c.flag_n != c.flag_v;
+}
+
 inline bool supervisor(const M68k& c) { return c.sr_system & 0x2000; }
 
 // Exception vectors used by the handlers.
@@ -330,75 +352,115 @@ enum Vector {
 inline void privilege_violation(M68k& c) { c.raise_exception(kVectorPrivilege, c.instruction_pc); }
 
 // ---- Handlers, one per instruction family ----
-// Families marked SIZED have one instance per operand size (0 byte, 1 word,
-// 2 long; word and long only where the instruction has no byte form), picked
-// by the opcode table; everything else about the operands is decoded from the
-// opcode at run time.
+// Families with an effective address have one instance per addressing kind
+// (EA), and the sized ones one per operand size as well (SIZED_EA: 0 byte,
+// 1 word, 2 long), so that each instance has its address decoding, operand
+// access and timing folded in; the opcode table picks the instance. Registers
+// and everything else are decoded from the opcode at run time.
+using KindRow = std::array<M68kHandler, 12>;
+using SizedKindTable = std::array<KindRow, 3>;
+
+// The instances of a family for every kind: `make` is a lambda template
+// <int kind> (or <int size, int kind>) returning one.
+template <class Make>
+constexpr KindRow kind_row(Make make) {
+  return [&]<int... k>(std::integer_sequence<int, k...>) { return KindRow{make.template operator()<k>()...}; }
+  (std::make_integer_sequence<int, 12>{});
+}
+
+template <class Make>
+constexpr SizedKindTable sized_kind_table(Make make) {
+  auto row = [&]<int size, int... k>(std::integer_sequence<int, k...>) {
+    return KindRow{make.template operator()<size, k>()...};
+  };
+  constexpr auto kinds = std::make_integer_sequence<int, 12>{};
+  return {row.template operator()<0>(kinds), row.template operator()<1>(kinds),
+          row.template operator()<2>(kinds)};
+}
+
 #define M68K_HANDLER(name) void name(M68k& c, uint32_t op)
 #define M68K_SIZED(name) \
   template <int size>    \
   void name(M68k& c, uint32_t op)
+#define M68K_EA(name)              \
+  template <int kind>              \
+  void name(M68k& c, uint32_t op); \
+  extern const KindRow name##_table
+#define M68K_SIZED_EA(name)        \
+  template <int size, int kind>    \
+  void name(M68k& c, uint32_t op); \
+  extern const SizedKindTable name##_table
 
 // m68k_arith.cpp
-M68K_SIZED(op_add_sub_to_reg);    // ADD/SUB <ea>,Dn
-M68K_SIZED(op_add_sub_to_mem);    // ADD/SUB Dn,<ea>
-M68K_SIZED(op_adda_suba);         // ADDA/SUBA
-M68K_SIZED(op_addx_subx);         // ADDX/SUBX
-M68K_SIZED(op_cmp);               // CMP <ea>,Dn
-M68K_SIZED(op_cmpa);              // CMPA
-M68K_SIZED(op_cmpm);              // CMPM
-M68K_SIZED(op_arith_immediate);   // ADDI/SUBI/CMPI
-M68K_SIZED(op_addq_subq);         // ADDQ/SUBQ
-M68K_SIZED(op_neg_negx_clr_not);  // NEGX/CLR/NEG/NOT
-M68K_SIZED(op_tst);
+M68K_SIZED_EA(op_add_sub_to_reg);    // ADD/SUB <ea>,Dn
+M68K_SIZED_EA(op_add_sub_to_mem);    // ADD/SUB Dn,<ea>
+M68K_SIZED_EA(op_adda_suba);         // ADDA/SUBA
+M68K_SIZED(op_addx_subx);            // ADDX/SUBX
+M68K_SIZED_EA(op_cmp);               // CMP <ea>,Dn
+M68K_SIZED_EA(op_cmpa);              // CMPA
+M68K_SIZED(op_cmpm);                 // CMPM
+M68K_SIZED_EA(op_arith_immediate);   // ADDI/SUBI/CMPI
+M68K_SIZED_EA(op_addq_subq);         // ADDQ/SUBQ
+M68K_SIZED_EA(op_neg_negx_clr_not);  // NEGX/CLR/NEG/NOT
+M68K_SIZED_EA(op_tst);
 M68K_HANDLER(op_ext);
-M68K_HANDLER(op_mulu);
-M68K_HANDLER(op_muls);
-M68K_HANDLER(op_divu);
-M68K_HANDLER(op_divs);
-M68K_HANDLER(op_chk);
+M68K_EA(op_mulu);
+M68K_EA(op_muls);
+M68K_EA(op_divu);
+M68K_EA(op_divs);
+M68K_EA(op_chk);
 
 // m68k_logic.cpp
-M68K_SIZED(op_logic_to_reg);     // AND/OR <ea>,Dn
-M68K_SIZED(op_logic_to_mem);     // AND/OR/EOR Dn,<ea>
-M68K_SIZED(op_logic_immediate);  // ORI/ANDI/EORI
-M68K_HANDLER(op_logic_ccr);      // ORI/ANDI/EORI to CCR
-M68K_HANDLER(op_logic_sr);       // ORI/ANDI/EORI to SR
-M68K_HANDLER(op_bit_dynamic);    // BTST/BCHG/BCLR/BSET Dn,<ea>
-M68K_HANDLER(op_bit_static);     // BTST/BCHG/BCLR/BSET #,<ea>
+M68K_SIZED_EA(op_logic_to_reg);     // AND/OR <ea>,Dn
+M68K_SIZED_EA(op_logic_to_mem);     // AND/OR/EOR Dn,<ea>
+M68K_SIZED_EA(op_logic_immediate);  // ORI/ANDI/EORI
+M68K_HANDLER(op_logic_ccr);         // ORI/ANDI/EORI to CCR
+M68K_HANDLER(op_logic_sr);          // ORI/ANDI/EORI to SR
+M68K_EA(op_bit_dynamic);            // BTST/BCHG/BCLR/BSET Dn,<ea>
+M68K_EA(op_bit_static);             // BTST/BCHG/BCLR/BSET #,<ea>
 
 // m68k_shift.cpp
 M68K_SIZED(op_shift_register);
-M68K_HANDLER(op_shift_memory);
+M68K_EA(op_shift_memory);
 
 // m68k_bcd.cpp
 M68K_HANDLER(op_abcd_sbcd);
-M68K_HANDLER(op_nbcd);
+M68K_EA(op_nbcd);
 
 // m68k_move.cpp
-M68K_SIZED(op_move);
-M68K_SIZED(op_movea);
+// MOVE has one instance per size, source kind and destination kind (0-8).
+template <int size, int src_kind, int dest_kind>
+void op_move(M68k& c, uint32_t op);
+using MoveTable = std::array<std::array<std::array<M68kHandler, 9>, 12>, 3>;
+extern const MoveTable op_move_table;
+M68K_SIZED_EA(op_movea);
 M68K_HANDLER(op_moveq);
-M68K_SIZED(op_movem_to_memory);
-M68K_SIZED(op_movem_to_registers);
+M68K_SIZED_EA(op_movem_to_memory);
+M68K_SIZED_EA(op_movem_to_registers);
 M68K_HANDLER(op_movep);
-M68K_HANDLER(op_move_from_sr);
-M68K_HANDLER(op_move_to_ccr);
-M68K_HANDLER(op_move_to_sr);
+M68K_EA(op_move_from_sr);
+M68K_EA(op_move_to_ccr);
+M68K_EA(op_move_to_sr);
 M68K_HANDLER(op_move_usp);
-M68K_HANDLER(op_lea);
-M68K_HANDLER(op_pea);
+M68K_EA(op_lea);
+M68K_EA(op_pea);
 M68K_HANDLER(op_exg);
 M68K_HANDLER(op_swap);
 M68K_HANDLER(op_link);
 M68K_HANDLER(op_unlk);
 
 // m68k_control.cpp
-M68K_HANDLER(op_bcc);  // Bcc, BRA, BSR
-M68K_HANDLER(op_dbcc);
-M68K_HANDLER(op_scc);
-M68K_HANDLER(op_jmp);
-M68K_HANDLER(op_jsr);
+// Bcc, BRA, BSR and DBcc have one instance per condition.
+using ConditionRow = std::array<M68kHandler, 16>;
+template <int code>
+void op_bcc(M68k& c, uint32_t op);
+extern const ConditionRow op_bcc_table;
+template <int code>
+void op_dbcc(M68k& c, uint32_t op);
+extern const ConditionRow op_dbcc_table;
+M68K_EA(op_scc);
+M68K_EA(op_jmp);
+M68K_EA(op_jsr);
 M68K_HANDLER(op_rts);
 M68K_HANDLER(op_rte);
 M68K_HANDLER(op_rtr);
@@ -407,21 +469,28 @@ M68K_HANDLER(op_trapv);
 M68K_HANDLER(op_stop);
 M68K_HANDLER(op_reset);
 M68K_HANDLER(op_nop);
-M68K_HANDLER(op_tas);
+M68K_EA(op_tas);
 M68K_HANDLER(op_illegal);
 M68K_HANDLER(op_line_a);
 M68K_HANDLER(op_line_f);
 
 #undef M68K_HANDLER
 #undef M68K_SIZED
+#undef M68K_EA
+#undef M68K_SIZED_EA
 
-// Explicit instances of the sized handlers, one line per family in the file
-// that defines it.
+// In the file that defines a family: its table of instances, and for the
+// sized families without an address the explicit instances.
+#define M68K_KIND_TABLE(name) const KindRow name##_table = kind_row([]<int k>() { return &name<k>; });
+#define M68K_SIZED_KIND_TABLE(name) \
+  const SizedKindTable name##_table = sized_kind_table([]<int s, int k>() { return &name<s, k>; });
+#define M68K_CONDITION_TABLE(name)                                                         \
+  const ConditionRow name##_table = []<int... code>(std::integer_sequence<int, code...>) { \
+    return ConditionRow{&name<code>...};                                                   \
+  }                                                                                        \
+  (std::make_integer_sequence<int, 16>{});
 #define M68K_SIZED_HANDLER(name)                \
   template void name<0>(M68k & c, uint32_t op); \
-  template void name<1>(M68k & c, uint32_t op); \
-  template void name<2>(M68k & c, uint32_t op);
-#define M68K_WORD_LONG_HANDLER(name)            \
   template void name<1>(M68k & c, uint32_t op); \
   template void name<2>(M68k & c, uint32_t op);
 

@@ -33,9 +33,9 @@ uint32_t immediate_line(uint32_t op) {
 }  // namespace
 
 // AND/OR <ea>,Dn: 4 + ea (byte, word); 6 + ea (long), 2 more from Dn or #imm.
-template <int size>
+template <int size, int kind>
 void op_logic_to_reg(M68k& c, uint32_t op) {
-  int kind = ea_kind(op), reg = (op >> 9) & 7;
+  int reg = (op >> 9) & 7;
   uint32_t src = read_ea(c, kind, op & 7, size);
   uint32_t result = logic(op >> 12, c.d[reg], src) & kSizeMask[size];
   set_data_register(c, reg, size, result);
@@ -47,9 +47,8 @@ void op_logic_to_reg(M68k& c, uint32_t op) {
 }
 
 // AND/OR/EOR Dn,<ea>: Dn (EOR only) 4 (long 8); memory 8 + ea (long 12 + ea).
-template <int size>
+template <int size, int kind>
 void op_logic_to_mem(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   Operand dest = decode_operand(c, kind, op & 7, size);
   uint32_t result = logic(op >> 12, read_operand(c, dest, size), c.d[(op >> 9) & 7]) & kSizeMask[size];
   write_operand(c, dest, size, result);
@@ -61,9 +60,8 @@ void op_logic_to_mem(M68k& c, uint32_t op) {
 }
 
 // ORI/ANDI/EORI #,<ea>: Dn 8 (long 16); memory 12 + ea (long 20 + ea).
-template <int size>
+template <int size, int kind>
 void op_logic_immediate(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   uint32_t imm = size == 2 ? fetch32(c) : fetch16(c) & kSizeMask[size];
   Operand dest = decode_operand(c, kind, op & 7, size);
   uint32_t result = logic(immediate_line(op), read_operand(c, dest, size), imm) & kSizeMask[size];
@@ -97,9 +95,11 @@ namespace {
 // The shared body of the bit instructions. Register operands use bit numbers
 // modulo 32, memory operands a byte and bit numbers modulo 8. Changing a
 // register bit costs 2 more when the bit number is 16 or above.
-void bit_operation(M68k& c, uint32_t op, uint32_t bit, int register_base, int memory_base) {
-  int kind = ea_kind(op), type = (op >> 6) & 3;
-  if (kind == kDataReg) {
+template <int kind>
+[[gnu::always_inline]] inline void bit_operation(M68k& c, uint32_t op, uint32_t bit, int register_base,
+                                                 int memory_base) {
+  int type = (op >> 6) & 3;
+  if constexpr (kind == kDataReg) {
     uint32_t& dn = c.d[op & 7];
     bit &= 31;
     c.flag_z = !((dn >> bit) & 1);
@@ -148,17 +148,23 @@ void bit_operation(M68k& c, uint32_t op, uint32_t bit, int register_base, int me
 
 // Bit number in Dn. BTST: Dn 6, memory 4 + ea, #imm 10. BCHG/BSET: Dn 6 (8), BCLR 8
 // (10); memory 8 + ea.
-void op_bit_dynamic(M68k& c, uint32_t op) { bit_operation(c, op, c.d[(op >> 9) & 7], 6, 8); }
+template <int kind>
+void op_bit_dynamic(M68k& c, uint32_t op) {
+  bit_operation<kind>(c, op, c.d[(op >> 9) & 7], 6, 8);
+}
 
 // Immediate bit number. BTST: Dn 10, memory 8 + ea. BCHG/BSET: Dn 10 (12),
 // BCLR 12 (14); memory 12 + ea.
+template <int kind>
 void op_bit_static(M68k& c, uint32_t op) {
   uint32_t bit = fetch16(c) & 0xFF;
-  bit_operation(c, op, bit, 10, 12);
+  bit_operation<kind>(c, op, bit, 10, 12);
 }
 
-M68K_SIZED_HANDLER(op_logic_to_reg)
-M68K_SIZED_HANDLER(op_logic_to_mem)
-M68K_SIZED_HANDLER(op_logic_immediate)
+M68K_SIZED_KIND_TABLE(op_logic_to_reg)
+M68K_SIZED_KIND_TABLE(op_logic_to_mem)
+M68K_SIZED_KIND_TABLE(op_logic_immediate)
+M68K_KIND_TABLE(op_bit_dynamic)
+M68K_KIND_TABLE(op_bit_static)
 
 }  // namespace m68k

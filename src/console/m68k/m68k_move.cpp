@@ -13,20 +13,18 @@ uint32_t& register_by_index(M68k& c, int index) { return index < 8 ? c.d[index] 
 }  // namespace
 
 // MOVE: 4 + source ea + destination ea, where -(An) costs what (An) costs.
-template <int size>
+template <int size, int src_kind, int dest_kind>
 void op_move(M68k& c, uint32_t op) {
-  int src_kind = ea_kind(op);
   uint32_t value = read_ea(c, src_kind, op & 7, size);
-  int dest_reg = (op >> 9) & 7, dest_kind = ea_kind((op >> 6) & 7, dest_reg);
+  int dest_reg = (op >> 9) & 7;
   write_operand(c, decode_operand(c, dest_kind, dest_reg, size), size, value);
   set_logic_flags(c, value, size);
   c.slice_cycles += 4 + ea_time(src_kind, size) + ea_time(dest_kind == kPreDec ? kIndirect : dest_kind, size);
 }
 
 // MOVEA: the source sign-extended into An, no flags; 4 + ea.
-template <int size>
+template <int size, int kind>
 void op_movea(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   c.a[(op >> 9) & 7] = sign_extend(read_ea(c, kind, op & 7, size), size);
   c.slice_cycles += 4 + ea_time(kind, size);
 }
@@ -42,10 +40,10 @@ void op_moveq(M68k& c, uint32_t op) {
 // MOVEM registers to memory: 4 + ea + 4 per word register (8 per long);
 // -(An) stores A7 down to D0 and costs 4 + 4 (8) per register. An in the list
 // of a -(An) store is stored with its value before the instruction.
-template <int size>
+template <int size, int kind>
 void op_movem_to_memory(M68k& c, uint32_t op) {
   uint32_t mask = fetch16(c);
-  int kind = ea_kind(op), reg = op & 7;
+  int reg = op & 7;
   uint32_t bytes = kSizeBytes[size];
   int per_register = size == 2 ? 8 : 4;
   int count = 0;
@@ -69,10 +67,10 @@ void op_movem_to_memory(M68k& c, uint32_t op) {
 
 // MOVEM memory to registers (words sign-extended): 12 + ea + 4 per word
 // register (8 per long); (An)+ has no ea time and leaves An past the block.
-template <int size>
+template <int size, int kind>
 void op_movem_to_registers(M68k& c, uint32_t op) {
   uint32_t mask = fetch16(c);
-  int kind = ea_kind(op), reg = op & 7;
+  int reg = op & 7;
   uint32_t bytes = kSizeBytes[size];
   int per_register = size == 2 ? 8 : 4;
   uint32_t address = kind == kPostInc ? c.a[reg] : ea_address(c, kind, reg, bytes);
@@ -107,25 +105,25 @@ void op_movep(M68k& c, uint32_t op) {
 }
 
 // MOVE from SR (not privileged on the 68000): Dn 6, memory 8 + ea.
+template <int kind>
 void op_move_from_sr(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   Operand dest = decode_operand(c, kind, op & 7, 1);
   write_operand(c, dest, 1, c.status_register());
   c.slice_cycles += kind == kDataReg ? 6 : 8 + ea_time(kind, 1);
 }
 
 // MOVE to CCR: 12 + ea.
+template <int kind>
 void op_move_to_ccr(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   uint32_t value = read_ea(c, kind, op & 7, 1);
   c.set_status_register(uint16_t((c.status_register() & 0xFF00) | (value & 0xFF)));
   c.slice_cycles += 12 + ea_time(kind, 1);
 }
 
 // MOVE to SR (supervisor only): 12 + ea.
+template <int kind>
 void op_move_to_sr(M68k& c, uint32_t op) {
   if (!supervisor(c)) return privilege_violation(c);
-  int kind = ea_kind(op);
   c.set_status_register(uint16_t(read_ea(c, kind, op & 7, 1)));
   c.slice_cycles += 12 + ea_time(kind, 1);
 }
@@ -141,15 +139,15 @@ void op_move_usp(M68k& c, uint32_t op) {
 }
 
 // LEA: the address time alone.
+template <int kind>
 void op_lea(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   c.a[(op >> 9) & 7] = ea_address(c, kind, op & 7, 4);
   c.slice_cycles += ea_time(kind, 1);
 }
 
 // PEA: 8 + address time.
+template <int kind>
 void op_pea(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   push32(c, ea_address(c, kind, op & 7, 4));
   c.slice_cycles += 8 + ea_time(kind, 1);
 }
@@ -190,9 +188,25 @@ void op_unlk(M68k& c, uint32_t op) {
   c.slice_cycles += 12;
 }
 
-M68K_SIZED_HANDLER(op_move)
-M68K_WORD_LONG_HANDLER(op_movea)
-M68K_WORD_LONG_HANDLER(op_movem_to_memory)
-M68K_WORD_LONG_HANDLER(op_movem_to_registers)
+const MoveTable op_move_table = [] {
+  auto by_dest = []<int size, int src, int... dest>(std::integer_sequence<int, dest...>) {
+    return std::array<M68kHandler, 9>{&op_move<size, src, dest>...};
+  };
+  auto by_src = [&]<int size, int... src>(std::integer_sequence<int, src...>) {
+    return std::array<std::array<M68kHandler, 9>, 12>{
+        by_dest.template operator()<size, src>(std::make_integer_sequence<int, 9>{})...};
+  };
+  constexpr auto sources = std::make_integer_sequence<int, 12>{};
+  return MoveTable{by_src.template operator()<0>(sources), by_src.template operator()<1>(sources),
+                   by_src.template operator()<2>(sources)};
+}();
+M68K_SIZED_KIND_TABLE(op_movea)
+M68K_SIZED_KIND_TABLE(op_movem_to_memory)
+M68K_SIZED_KIND_TABLE(op_movem_to_registers)
+M68K_KIND_TABLE(op_move_from_sr)
+M68K_KIND_TABLE(op_move_to_ccr)
+M68K_KIND_TABLE(op_move_to_sr)
+M68K_KIND_TABLE(op_lea)
+M68K_KIND_TABLE(op_pea)
 
 }  // namespace m68k

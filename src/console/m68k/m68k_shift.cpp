@@ -94,8 +94,8 @@ void op_shift_register(M68k& c, uint32_t op) {
 }
 
 // Memory shifts, one bit of a word: 8 + ea.
+template <int kind>
 void op_shift_memory(M68k& c, uint32_t op) {
-  int kind = ea_kind(op);
   Operand dest = decode_operand(c, kind, op & 7, 1);
   uint32_t result = shift(c, (op >> 9) & 3, op & 0x100, read_operand(c, dest, 1), 1, 1);
   write_operand(c, dest, 1, result);
@@ -103,5 +103,6 @@ void op_shift_memory(M68k& c, uint32_t op) {
 }
 
 M68K_SIZED_HANDLER(op_shift_register)
+M68K_KIND_TABLE(op_shift_memory)
 
 }  // namespace m68k

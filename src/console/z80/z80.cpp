@@ -43,11 +43,16 @@ int Z80::take_interrupt() {
   return 13;
 }
 
-int Z80::step() {
+[[gnu::always_inline]] inline int Z80::execute_one() {
   previous_q_ = q;
   q = 0;
-  uint8_t op = fetch_opcode();
-  if (op != 0xDD && op != 0xFD) return execute_main<kHL>(op);
+  const uint8_t op = fetch_opcode();
+  if (op != 0xDD && op != 0xFD) [[likely]]
+    return execute_main<kHL>(op);
+  return execute_prefixed(op);
+}
+
+int Z80::execute_prefixed(uint8_t op) {
   int cycles = 0;
   int prefixes = 0;
   for (;;) {
@@ -69,21 +74,53 @@ int Z80::step() {
   }
 }
 
+int Z80::step() { return execute_one(); }
+
+int Z80::idle_jump_cycles() const {
+  // Only plain memory can be read ahead: the bank window's reads cost wait
+  // cycles and reach devices.
+  const uint8_t* page = pages[pc >> 13];
+  const unsigned offset = pc & 0x1FFF;
+  if (!page || offset > 0x1FFD) return 0;
+  const uint8_t op = page[offset];
+  if (op == 0xC3 && (page[offset + 1] | page[offset + 2] << 8) == pc) return 10;  // JP to itself
+  if (op == 0x18 && page[offset + 1] == 0xFE) return 12;                          // JR to itself
+  return 0;
+}
+
+int Z80::skip_idle_jumps(int remaining) {
+  // Every further pass of the loop is the same: one opcode fetch from plain
+  // memory, no flags, WZ the target. Nothing inside the slice can end it: the
+  // interrupt line only changes between slices, and a stop is only requested
+  // from a bus callback, which plain memory does not call.
+  if (extra_cycles || stop_request || nmi_request || (interrupt_line && iff1)) return 0;
+  const int cost = idle_jump_cycles();
+  if (!cost) return 0;
+  const int passes = (remaining + cost - 1) / cost;
+  previous_q_ = q = 0;
+  r = advance_refresh(r, passes & 0x7F);
+  return passes * cost;
+}
+
 int Z80::run(int cycles) {
   slice_cycles = 0;
   if (cycles <= 0) return 0;
   running = 1;
   int executed = 0;
   do {
-    if (nmi_request || (interrupt_line && iff1 && !ei_shield)) {
+    if (nmi_request || (interrupt_line && iff1 && !ei_shield)) [[unlikely]] {
       executed += take_interrupt();
-    } else if (halted) {
+    } else if (halted) [[unlikely]] {
       const int steps = executed < cycles ? (cycles - executed + 3) / 4 : 1;
       r = advance_refresh(r, steps & 0x7F);
       executed += steps * 4;
     } else {
       ei_shield = 0;
-      executed += step();
+      const uint16_t start = pc;
+      executed += execute_one();
+      // A jump to itself can only be left by an interrupt.
+      if (pc == start && executed < cycles) [[unlikely]]
+        executed += skip_idle_jumps(cycles - executed);
     }
     executed += extra_cycles;
     extra_cycles = 0;

@@ -22,6 +22,10 @@ class Z80 {
   void reset_registers();
 
   Z80Bus bus;
+  // One pointer per 8 KiB page of the Z80's space, for reads and writes that
+  // need no more than plain memory; null sends the access to the callbacks.
+  // A page pointer addresses the page's first byte.
+  uint8_t* pages[8] = {};
 
   // Registers, in the order the machine state stores them.
   uint8_t f = 0, a = 0, c = 0, b = 0, e = 0, d = 0, l = 0, h = 0;
@@ -60,6 +64,18 @@ class Z80 {
   enum Index { kHL = 0, kIX = 1, kIY = 2 };
 
   int take_interrupt();
+  // The body of step(), inlined into the slice loop.
+  int execute_one();
+  // Cycles of one pass when the PC holds a jump to itself in plain memory
+  // (the usual idle loop of a sound driver waiting for its interrupt), else 0.
+  int idle_jump_cycles() const;
+  // Called after one pass of an instruction that left the PC where it was:
+  // when that is such a loop and nothing can interrupt it, runs it for as many
+  // further passes as `remaining` (> 0) cycles need, exactly as executing them
+  // one by one would, and returns their cycles; else 0.
+  int skip_idle_jumps(int remaining);
+  // A chain of DD/FD prefixes starting with `op` and the instruction after it.
+  int execute_prefixed(uint8_t op);
 
   template <int I>
   int execute_main(uint8_t op);
@@ -68,8 +84,17 @@ class Z80 {
   int execute_ed();
 
   // ---- bus ----
-  uint8_t read8(uint16_t address) { return bus.read(bus.user, address); }
-  void write8(uint16_t address, uint8_t value) { bus.write(bus.user, address, value); }
+  uint8_t read8(uint16_t address) {
+    if (const uint8_t* page = pages[address >> 13]) return page[address & 0x1FFF];
+    return bus.read(bus.user, address);
+  }
+  void write8(uint16_t address, uint8_t value) {
+    if (uint8_t* page = pages[address >> 13]) {
+      page[address & 0x1FFF] = value;
+      return;
+    }
+    bus.write(bus.user, address, value);
+  }
   uint16_t read16(uint16_t address) {
     const uint8_t lo = read8(address);
     return uint16_t(read8(uint16_t(address + 1)) << 8 | lo);
