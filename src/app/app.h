@@ -15,6 +15,7 @@
 #include "achievements/achievement_engine.h"
 #include "app/game_slots.h"
 #include "devices/audio.h"
+#include "devices/audio_pacing.h"
 #include "devices/input.h"
 #include "session/rewind.h"
 #include "session/run_ahead.h"
@@ -301,6 +302,12 @@ class App final : public AutotestHost {
   // Passes that skip their picture while drawing is the bottleneck.
   PresentSkipper present_skipper_;
   double skipped_dt_ = 0.0;  // time of the passes skipped since the last picture
+  // Scripts stand in for a slow graphics driver by making presents last this long.
+  int present_delay_ms_ = 0;
+  // Frames the next pass may run beyond the usual three, after a slow present.
+  int catch_up_frames_ = 0;
+  // How much sound stays queued: more while passes wait on slow presents.
+  AudioQueueDepth audio_depth_;
   int fps_skipped_ = 0;
   double skipped_fps_ = 0.0;
   bool may_skip_present() const;
@@ -312,6 +319,15 @@ class App final : public AutotestHost {
   uint64_t emulated_frames_ = 0;
   uint64_t fps_frames_mark_ = 0;
   bool noisy_device_seen_[kDeviceSlots] = {};
+  // Counts over the whole run, for the traced summary at the end.
+  struct RunTotals {
+    double started = 0.0;
+    uint64_t presents = 0;
+    uint64_t skipped = 0;
+    uint64_t frames_at_start = 0;
+  };
+  RunTotals run_totals_;
+  void trace_run_summary() const;
 
   // Autotest
   std::unique_ptr<AutotestRunner> autotest_;
