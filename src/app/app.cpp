@@ -174,11 +174,14 @@ void App::shutdown() {
   close_jukebox();
   release_session();
   slots_.release_previews();
+  start_trace::mark("closing: settings and sessions");
   input_.shutdown();
   audio_.shutdown();
+  start_trace::mark("closing: input and sound");
   overlay_.shutdown();
   renderer_.shutdown();
   window_.destroy();
+  start_trace::mark("closing: window");
   if (start_trace::enabled()) std::fprintf(stderr, "closing took %.3f s\n", platform::monotonic_seconds() - closing);
 }
 

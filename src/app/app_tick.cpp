@@ -28,6 +28,7 @@ const char* const kNoisyDeviceTail =
 
 void App::tick(double dt) {
   const double tick_start = platform::monotonic_seconds();
+  if (tick_counter_ == 0) start_trace::mark("first tick");
   // Fixed-step scripts keep the plain 50 ms target so their sound repeats.
   if (!autotest_ || autotest_->realtime()) audio_depth_.observe_pass(dt, pass_period(hfr_factor_));
   // Scripted runs step fixed time everywhere, the running clock of the
@@ -230,6 +231,9 @@ void App::draw(double dt) {
   if (!renderer_.frame_open()) return;
   const RectF whole{0, 0, float(renderer_.width()), float(renderer_.height())};
 
+  // The first picture's steps are traced: they decide how soon the window shows anything.
+  const bool first = run_totals_.presents == 0;
+  if (first) start_trace::mark("first picture: frame begun");
   if (music_player_open_) {
     draw_jukebox();
   } else if (game_running()) {
@@ -237,6 +241,7 @@ void App::draw(double dt) {
   } else {
     draw_launcher();
   }
+  if (first) start_trace::mark("first picture: scene");
   draw_menus_and_notices(dt);
   draw_popups(dt);
   draw_labels();
@@ -247,7 +252,9 @@ void App::draw(double dt) {
     renderer_.upload(kFillSlot, &kOpaqueBlack, 1, 1);
     renderer_.draw_game(kFillSlot, whole, kFilterNearest);
   }
+  if (first) start_trace::mark("first picture: menus and labels");
   renderer_.end_frame();
+  if (first) start_trace::mark("first picture: frame ended");
   write_pending_shot();
   capture_frame_seam();
   window_.window().swap_buffers();

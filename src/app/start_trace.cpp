@@ -58,8 +58,12 @@ double seconds_since_process_start() {
 
 void mark(const char* what) {
   if (!enabled()) return;
-  std::fprintf(stderr, "start: %.3f s %.6f %s\n", seconds_since_process_start(), platform::monotonic_seconds(),
-               what);
+  // Processor time of all threads beside the wall clock: on a busy machine
+  // it says what the step would take on an idle one.
+  timespec cpu{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+  std::fprintf(stderr, "start: %.3f s (cpu %.3f s) %.6f %s\n", seconds_since_process_start(),
+               double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9, platform::monotonic_seconds(), what);
 }
 
 }  // namespace start_trace

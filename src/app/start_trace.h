@@ -9,7 +9,8 @@ namespace start_trace {
 
 // Whether QC_TRACE_START is set to something other than "0" (read once).
 bool enabled();
-// "start: <seconds since the process began> <monotonic clock> <what>".
+// "start: <seconds since the process began> (cpu <processor seconds>)
+// <monotonic clock> <what>".
 void mark(const char* what);
 // Seconds since the process was started by the system (from /proc), so that
 // loading the program and its libraries is counted too.
