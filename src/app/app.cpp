@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "app/rom_files.h"
 #include "app/start_trace.h"
@@ -453,3 +454,29 @@ void App::script_right_click() { input_.mouse_button(platform::kMouseRight, 0, 0
 void App::script_wheel(float steps) { input_.mouse_wheel(steps); }
 
 void App::script_drop(const std::string& path) { play_other_rom(path); }
+
+std::string App::script_state() {
+  const platform::Size client = window_.window().client_size();
+  const platform::SwapMode swap = window_.window().swap_mode();
+  std::string text = format_settings(settings_);
+  text += "\n[now]\nfullscreen=" + std::to_string(int(window_.fullscreen_now()));
+  text += "\nclient=" + std::to_string(client.width) + "x" + std::to_string(client.height);
+  text += "\ndisplay=" + std::to_string(window_.current_display());
+  text += "\nswap=" + std::string(swap == platform::SwapMode::kOff ? "off" : swap == platform::SwapMode::kVSync ? "vsync" : "adaptive");
+  text += "\nrenderer_vsync=" + std::to_string(int(renderer_.vsync));
+  text += "\nslang=" + path_to_utf8(renderer_.slang_preset_path());
+  text += "\nhfr_factor=" + std::to_string(hfr_factor_);
+  if (session_) {
+    // What the running game took of the settings.
+    text += "\nsession_wide=" + std::to_string(session_->applied.wide);
+    const Settings& taken = session_->settings;
+    for (const auto& [name, value] :
+         {std::pair{"filter", taken.filter}, {"aspect", taken.aspect}, {"integer_scale", int(taken.integer_scale)},
+          {"color", taken.color}, {"brightness", taken.brightness}, {"saturation", taken.saturation},
+          {"gamma", taken.gamma}, {"no_sprite_limit", int(taken.no_sprite_limit)}, {"volume", taken.volume}}) {
+      text += std::string("\nsession_") + name + "=" + std::to_string(value);
+    }
+  }
+  text += "\n";
+  return text;
+}

@@ -128,6 +128,7 @@ class App final : public AutotestHost {
   void script_record(const fs::path& base) override { capture_.start_recording(base); }
   void script_stop_record() override { capture_.stop_recording(); }
   void script_drop(const std::string& path) override;
+  std::string script_state() override;
 
  private:
   bool startup(const std::vector<std::string>& args, int* exit_code);

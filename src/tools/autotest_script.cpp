@@ -47,6 +47,7 @@ constexpr NamedCommand kCommands[] = {
     {"rclick", kScriptRightClick},
     {"wheel", kScriptWheel},
     {"drop", kScriptDrop},
+    {"state", kScriptState},
 };
 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }

@@ -29,6 +29,7 @@ enum ScriptEventType : int {
   kScriptRightClick = 14,
   kScriptWheel = 15,
   kScriptDrop = 16,
+  kScriptState = 17,
 };
 
 struct ScriptEvent {
