@@ -183,16 +183,18 @@ void App::shutdown() {
   renderer_.shutdown();
   window_.destroy();
   start_trace::mark("closing: window");
-  if (start_trace::enabled()) std::fprintf(stderr, "closing took %.3f s\n", platform::monotonic_seconds() - closing);
+  if (start_trace::enabled())
+    std::fprintf(stderr, "closing took %.3f s\n", platform::monotonic_seconds() - closing);
 }
 
 void App::trace_run_summary() const {
   if (!start_trace::enabled() || run_totals_.started == 0.0) return;
   const double seconds = platform::monotonic_seconds() - run_totals_.started;
   if (seconds <= 0) return;
-  std::fprintf(stderr, "run: %.1f s, game %.2f fps, display %.1f fps, %.1f skipped/s, sound target %d frames\n",
-               seconds, double(emulated_frames_ - run_totals_.frames_at_start) / seconds,
-               double(run_totals_.presents) / seconds, double(run_totals_.skipped) / seconds, audio_depth_.target());
+  std::fprintf(
+      stderr, "run: %.1f s, game %.2f fps, display %.1f fps, %.1f skipped/s, sound target %d frames\n",
+      seconds, double(emulated_frames_ - run_totals_.frames_at_start) / seconds,
+      double(run_totals_.presents) / seconds, double(run_totals_.skipped) / seconds, audio_depth_.target());
 }
 
 void App::save_settings_now() {
@@ -462,7 +464,9 @@ std::string App::script_state() {
   text += "\n[now]\nfullscreen=" + std::to_string(int(window_.fullscreen_now()));
   text += "\nclient=" + std::to_string(client.width) + "x" + std::to_string(client.height);
   text += "\ndisplay=" + std::to_string(window_.current_display());
-  text += "\nswap=" + std::string(swap == platform::SwapMode::kOff ? "off" : swap == platform::SwapMode::kVSync ? "vsync" : "adaptive");
+  text += "\nswap=" + std::string(swap == platform::SwapMode::kOff     ? "off"
+                                  : swap == platform::SwapMode::kVSync ? "vsync"
+                                                                       : "adaptive");
   text += "\nrenderer_vsync=" + std::to_string(int(renderer_.vsync));
   text += "\nslang=" + path_to_utf8(renderer_.slang_preset_path());
   text += "\nhfr_factor=" + std::to_string(hfr_factor_);
@@ -470,10 +474,15 @@ std::string App::script_state() {
     // What the running game took of the settings.
     text += "\nsession_wide=" + std::to_string(session_->applied.wide);
     const Settings& taken = session_->settings;
-    for (const auto& [name, value] :
-         {std::pair{"filter", taken.filter}, {"aspect", taken.aspect}, {"integer_scale", int(taken.integer_scale)},
-          {"color", taken.color}, {"brightness", taken.brightness}, {"saturation", taken.saturation},
-          {"gamma", taken.gamma}, {"no_sprite_limit", int(taken.no_sprite_limit)}, {"volume", taken.volume}}) {
+    for (const auto& [name, value] : {std::pair{"filter", taken.filter},
+                                      {"aspect", taken.aspect},
+                                      {"integer_scale", int(taken.integer_scale)},
+                                      {"color", taken.color},
+                                      {"brightness", taken.brightness},
+                                      {"saturation", taken.saturation},
+                                      {"gamma", taken.gamma},
+                                      {"no_sprite_limit", int(taken.no_sprite_limit)},
+                                      {"volume", taken.volume}}) {
       text += std::string("\nsession_") + name + "=" + std::to_string(value);
     }
   }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "achievements/achievement_engine.h"
 #include "app/command_line.h"
 #include "app/frame_pacing.h"
-#include "app/present_skip.h"
-#include "achievements/achievement_engine.h"
 #include "app/game_slots.h"
+#include "app/present_skip.h"
 #include "devices/audio.h"
 #include "devices/audio_pacing.h"
 #include "devices/input.h"
@@ -22,10 +22,10 @@
 #include "session/session.h"
 #include "session/state_undo.h"
 #include "settings/settings.h"
-#include "tools/autotest_runner.h"
-#include "tools/video_capture.h"
 #include "soundtrack/patch_carry_over.h"
 #include "soundtrack/soundtrack_pack.h"
+#include "tools/autotest_runner.h"
+#include "tools/video_capture.h"
 #include "ui/jukebox.h"
 #include "ui/launcher.h"
 #include "ui/launcher_pictures.h"

@@ -30,7 +30,7 @@ void submit_tick_audio(Audio& audio, const std::vector<int16_t>& buffer, int ref
   if (frames == 0) return;
   const int queued = audio.queued();
   if (queued < kAudioLowWater) {
-    static const std::array<int16_t, kAudioMaxTarget * 2> silence = {};
+    static const std::array<int16_t, kAudioMaxTarget* 2> silence = {};
     const int missing = std::min(refill, kAudioMaxTarget) - queued;
     if (missing > 0) audio.submit(silence.data(), missing);
   }

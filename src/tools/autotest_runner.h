@@ -48,7 +48,6 @@ class AutotestHost {
   virtual std::string script_state() { return {}; }
 };
 
-
 // The probe line written for a "mark" event, "\n" included.
 std::string format_mark_line(const std::string& text, double clock_seconds, const MarkProbe& probe);
 

@@ -19,7 +19,8 @@ float fit_scale(Overlay& overlay, int style, const std::string& text, float room
 
 // `text` for one line of `room` pixels in `style`: shrunk a little, or cut with "…".
 FittedLine fit(Overlay& overlay, int style, const std::string& text, float room) {
-  return fit_line(text, room, [&overlay, style](std::string_view part) { return overlay.text_width(style, part); });
+  return fit_line(text, room,
+                  [&overlay, style](std::string_view part) { return overlay.text_width(style, part); });
 }
 
 // The smallest scale any Info row without value text needs to fit, so that
@@ -38,8 +39,8 @@ float shared_info_scale(Overlay& overlay, const MenuPage& page, float room) {
 // kHelpWrapScale.
 std::vector<std::string> help_lines(Overlay& overlay, const std::string& help, float room) {
   if (overlay.text_width(0, help) <= room) return {help};
-  return wrap_text(help, room,
-                   [&overlay](std::string_view text) { return kHelpWrapScale * overlay.text_width(0, text); });
+  return wrap_text(
+      help, room, [&overlay](std::string_view text) { return kHelpWrapScale * overlay.text_width(0, text); });
 }
 
 // The most lines any help text of the page takes, so the footer stays put
@@ -145,13 +146,14 @@ void Menu::draw(Overlay& overlay, int width, int height, double time) {
       float y = g.footer_y + help_top_offset(help_count) * text.h0;
       for (const std::string& line : lines) {
         // Only a single word wider than the panel is ever drawn smaller.
-        const float scale = std::min(kHelpWrapScale, kHelpWrapScale * fit_scale(overlay, 0, line, room / kHelpWrapScale));
+        const float scale =
+            std::min(kHelpWrapScale, kHelpWrapScale * fit_scale(overlay, 0, line, room / kHelpWrapScale));
         overlay.text(0, x0, y, line, palette.help, kAlignLeft, scale);
         y += kHelpWrapScale * text.h0;
       }
     }
   }
   const FittedLine hint_line = fit(overlay, 0, hint, room);
-  overlay.text(0, x0, g.footer_y + hint_offset(help_count) * text.h0, hint_line.text, palette.hint, kAlignLeft,
-               hint_line.scale);
+  overlay.text(0, x0, g.footer_y + hint_offset(help_count) * text.h0, hint_line.text, palette.hint,
+               kAlignLeft, hint_line.scale);
 }

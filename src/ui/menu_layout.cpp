@@ -123,7 +123,8 @@ std::vector<RectF> notice_boxes(float width, float height, const std::vector<flo
   return boxes;
 }
 
-FittedLine fit_line(const std::string& text, float room, const std::function<float(std::string_view)>& measure) {
+FittedLine fit_line(const std::string& text, float room,
+                    const std::function<float(std::string_view)>& measure) {
   const float width = measure(text);
   if (width <= room || width <= 0) return {text, 1.0f};
   if (width * kMinTextScale <= room) return {text, std::max(kMinTextScale, room / width)};

@@ -100,4 +100,5 @@ struct FittedLine {
 // One line of text for a box `room` pixels wide, `measure` giving widths at
 // full size: as it is when it fits, shrunk down to kMinTextScale when that
 // is enough, else cut at a character boundary with "…" at kMinTextScale.
-FittedLine fit_line(const std::string& text, float room, const std::function<float(std::string_view)>& measure);
+FittedLine fit_line(const std::string& text, float room,
+                    const std::function<float(std::string_view)>& measure);

@@ -124,7 +124,8 @@ void MenuRowPainter::draw(const MenuItem& item, float top, bool selected) const 
     const float value_width = overlay.text_width(1, value);
     if (label_width + gap + value_width > total) {
       // The value gets what the label leaves, but never less than half the row.
-      const FittedLine fitted_value = fit_line(value, std::max(0.5f * total, total - label_width - gap), measure);
+      const FittedLine fitted_value =
+          fit_line(value, std::max(0.5f * total, total - label_width - gap), measure);
       value = fitted_value.text;
       value_scale = fitted_value.scale;
     }
@@ -169,7 +170,8 @@ void MenuRowPainter::draw(const MenuItem& item, float top, bool selected) const 
       break;
     case Kind::Action:
     case Kind::Info:
-      overlay.text(1, r, top + (h - text.h1 * value_scale) / 2, value, value_colour_now, kAlignRight, value_scale);
+      overlay.text(1, r, top + (h - text.h1 * value_scale) / 2, value, value_colour_now, kAlignRight,
+                   value_scale);
       break;
     case Kind::Header:
       break;

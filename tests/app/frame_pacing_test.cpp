@@ -99,11 +99,11 @@ TEST(FramePacing, ASlowPresentIsMadeUpForButNotBeyondAQuarterSecond) {
     int frames;
   };
   const Case cases[] = {
-      {0.100, 7, false, 5},   // a 100 ms present: all its frames run on the next pass
-      {0.100, 0, false, 3},   // an unexplained stall is capped as before
-      {0.100, 2, false, 3},   // an allowance below the usual cap changes nothing
-      {0.250, 40, false, 14}, // the allowance is held to a quarter second
-      {0.250, 40, true, 12},  // fast forward keeps its own cap
+      {0.100, 7, false, 5},    // a 100 ms present: all its frames run on the next pass
+      {0.100, 0, false, 3},    // an unexplained stall is capped as before
+      {0.100, 2, false, 3},    // an allowance below the usual cap changes nothing
+      {0.250, 40, false, 14},  // the allowance is held to a quarter second
+      {0.250, 40, true, 12},   // fast forward keeps its own cap
   };
   for (const Case& c : cases) {
     FramePacer pacer;
@@ -181,8 +181,8 @@ TEST(FramePacing, WaitSleepsUntilTwoMillisecondsRemainThenSpins) {
 }
 
 TEST(CommandLine, OptionsAndCaptureSizes) {
-  const CommandLine line = parse_command_line({"--game", "plw", "--capture-size", "640x360", "--autotest",
-                                               "out", "script.txt", "--rom", "x.bin"});
+  const CommandLine line = parse_command_line(
+      {"--game", "plw", "--capture-size", "640x360", "--autotest", "out", "script.txt", "--rom", "x.bin"});
   EXPECT_TRUE(line.error.empty());
   EXPECT_FALSE(line.help || line.version);
   EXPECT_TRUE(line.autotest);

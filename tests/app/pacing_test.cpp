@@ -78,16 +78,16 @@ TEST(ProgramPacing, SlowPresentsKeepTheGameRateAndTheSoundUnbroken) {
   ProgramFolder folder;
   ASSERT_TRUE(folder.ok());
   // Six seconds at 80 ms a present; the first two settle the queue's depth.
-  const std::string script =
-      "0 realtime 1\n0 set present_delay=80\n120 mark from\n360 mark to\n370 quit\n";
+  const std::string script = "0 realtime 1\n0 set present_delay=80\n120 mark from\n360 mark to\n370 quit\n";
   const fs::path script_path = folder.path() / "slow.txt";
   ASSERT_TRUE(write_bytes(script_path, std::vector<uint8_t>(script.begin(), script.end())));
   const fs::path out = folder.path() / "out";
   const fs::path raw = folder.path() / "sound.raw";
   const std::string rom = std::string(QC_FIXTURE_DIR) + "/sound_z80_tone.bin";
-  ASSERT_EQ(run_program(folder,
-                        {"--autotest", out.string(), script_path.string(), "--capture-size", "640x448", "--rom", rom},
-                        120, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw.string()}),
+  ASSERT_EQ(run_program(
+                folder,
+                {"--autotest", out.string(), script_path.string(), "--capture-size", "640x448", "--rom", rom},
+                120, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw.string()}),
             0);
 
   const std::vector<MarkLine> marks = read_marks(out / "marks.txt");
@@ -100,8 +100,8 @@ TEST(ProgramPacing, SlowPresentsKeepTheGameRateAndTheSoundUnbroken) {
   const size_t frames = sound.size() / 4;
   ASSERT_GT(frames, size_t(48000 * 5));
   const Silences gaps = silences(sound, frames - 48000 * 4, frames - 4800, 480);
-  std::printf("80 ms presents: game %.2f fps over %.2f s, longest silence %.1f ms, %d of 10 ms or more\n", rate,
-              seconds, gaps.longest / 48.0, gaps.long_runs);
+  std::printf("80 ms presents: game %.2f fps over %.2f s, longest silence %.1f ms, %d of 10 ms or more\n",
+              rate, seconds, gaps.longest / 48.0, gaps.long_runs);
   EXPECT_NEAR(rate, kFrameRate, 0.6);
   EXPECT_EQ(gaps.long_runs, 0);
 }

@@ -139,7 +139,8 @@ TEST(AutotestScript, SetChangesOneOptionWithinItsRange) {
   EXPECT_TRUE(refresh.refresh_changed);
   EXPECT_EQ(refresh.refresh_hz, 120.0);
   EXPECT_EQ(refresh.present_delay_ms, -1);
-  for (const auto& [text, ms] : {std::pair{"present_delay=80", 80}, {"present_delay=-5", 0}, {"present_delay=9999", 200}}) {
+  for (const auto& [text, ms] :
+       {std::pair{"present_delay=80", 80}, {"present_delay=-5", 0}, {"present_delay=9999", 200}}) {
     const ScriptSetResult delay = apply_script_set(text, settings);
     EXPECT_TRUE(delay.applied) << text;
     EXPECT_EQ(delay.present_delay_ms, ms) << text;

@@ -184,12 +184,12 @@ TEST(MenuLayout, LongLinesShrinkAFifthAtMostThenAreCut) {
     float scale;
   };
   const Case cases[] = {
-      {"Play Other ROM", 140, "Play Other ROM", 1.0f},      // fits
+      {"Play Other ROM", 140, "Play Other ROM", 1.0f},          // fits
       {"Play Other ROM", 120, "Play Other ROM", 120 / 140.0f},  // shrinks
-      {"Play Other ROM", 112, "Play Other ROM", 0.8f},      // exactly the smallest size
-      {"Play Other ROM", 100, "Play Other…", 0.8f},         // 11 characters at 8 px, no space before "…"
+      {"Play Other ROM", 112, "Play Other ROM", 0.8f},          // exactly the smallest size
+      {"Play Other ROM", 100, "Play Other…", 0.8f},  // 11 characters at 8 px, no space before "…"
       {"Play Other ROM", 48, "Play…", 0.8f},
-      {"Play Other ROM", 5, "…", 0.8f},                     // not even one character
+      {"Play Other ROM", 5, "…", 0.8f},                          // not even one character
       {"Gloamhold – Zürich.bin", 120, "Gloamhold – Zü…", 0.8f},  // cut between whole characters
       {"", 0, "", 1.0f},
   };

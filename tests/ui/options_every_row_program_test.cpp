@@ -22,18 +22,18 @@ const std::vector<std::string> kArgs = {"--capture-size", "400x225", "--rom",
 
 struct Row {
   const char* name;
-  int page;          // Downs from the options menu's first row (Video)
-  int row;           // Downs from the page's first row
-  const char* key;   // what changes the row
+  int page;         // Downs from the options menu's first row (Video)
+  int row;          // Downs from the page's first row
+  const char* key;  // what changes the row
   const char* section;
   const char* stored;  // the value the change stores, as settings.ini has it
 };
 
 // The rows whose change shows on screen, one per kind of setter: Video rows
-// of a game without widescreen (Re-anchor HUD is greyed and skipped), Colour rows and the menu style. Display Mode, Monitor, Window
-// Size, Widescreen and VSync have nothing to show in a fixed-size hidden
-// autotest window; Saturation and Gamma share Brightness's setter, and Black
-// Frame Insertion and High Frame Rate show nothing on a 60 Hz display.
+// of a game without widescreen (Re-anchor HUD is greyed and skipped), Colour rows and the menu style. Display
+// Mode, Monitor, Window Size, Widescreen and VSync have nothing to show in a fixed-size hidden autotest
+// window; Saturation and Gamma share Brightness's setter, and Black Frame Insertion and High Frame Rate show
+// nothing on a 60 Hz display.
 const Row kRows[] = {
     {"Pixel Aspect", 0, 4, "right", "video", "aspect=1"},
     {"Integer Scaling", 0, 5, "right", "video", "integer_scale=1"},
@@ -76,14 +76,16 @@ TEST(OptionsEveryRow, ChangesShowAtOnceAsAfterARestartWithTheStoredValue) {
     ProgramFolder changed_folder;
     ASSERT_TRUE(changed_folder.ok());
     const std::string before = settings_with(nullptr);
-    ASSERT_TRUE(write_bytes(changed_folder.path() / "settings.ini", std::vector<uint8_t>(before.begin(), before.end())));
+    ASSERT_TRUE(write_bytes(changed_folder.path() / "settings.ini",
+                            std::vector<uint8_t>(before.begin(), before.end())));
     const ScriptRun changed = run_script(changed_folder, script_for(row, row.key), kArgs);
     ASSERT_EQ(changed.exit_code, 0) << row.name;
 
     ProgramFolder stored_folder;
     ASSERT_TRUE(stored_folder.ok());
     const std::string after = settings_with(&row);
-    ASSERT_TRUE(write_bytes(stored_folder.path() / "settings.ini", std::vector<uint8_t>(after.begin(), after.end())));
+    ASSERT_TRUE(
+        write_bytes(stored_folder.path() / "settings.ini", std::vector<uint8_t>(after.begin(), after.end())));
     // F does nothing in a menu: the same ticks, the stored value from the start.
     const ScriptRun stored = run_script(stored_folder, script_for(row, "f"), kArgs);
     ASSERT_EQ(stored.exit_code, 0) << row.name;
@@ -96,9 +98,9 @@ TEST(OptionsEveryRow, ChangesShowAtOnceAsAfterARestartWithTheStoredValue) {
 
 struct StateRow {
   const char* name;
-  const char* key;    // pressed on the row; nullptr for a row with nothing to change here
+  const char* key;                    // pressed on the row; nullptr for a row with nothing to change here
   std::vector<std::string> expected;  // "section.key=value" lines of the state after the key
-  const char* undo;   // pressed after the check to leave the row as it was; nullptr to keep it
+  const char* undo;  // pressed after the check to leave the row as it was; nullptr to keep it
 };
 
 // The "state" command's text as "section.key=value" lines.
@@ -135,7 +137,8 @@ void check_page_rows(int page, const std::vector<StateRow>& rows) {
   ProgramFolder folder;
   ASSERT_TRUE(folder.ok());
   const std::string settings = settings_with(nullptr);
-  ASSERT_TRUE(write_bytes(folder.path() / "settings.ini", std::vector<uint8_t>(settings.begin(), settings.end())));
+  ASSERT_TRUE(
+      write_bytes(folder.path() / "settings.ini", std::vector<uint8_t>(settings.begin(), settings.end())));
   std::string script = "10 tap esc\n";
   int tick = 14;
   auto tap = [&](const std::string& name) {
@@ -191,7 +194,10 @@ TEST(OptionsEveryRow, VideoRowsApplyToTheSettingsWindowAndRenderer) {
       {"VSync", "right", {"video.vsync=0", "now.renderer_vsync=0"}, nullptr},
       {"Black Frame Insertion", "right", {"video.black_frames=1"}, nullptr},
       {"High Frame Rate", "right", {"video.high_frame_rate=1"}, nullptr},
-      {"Remove Sprite Flicker", "right", {"video.no_sprite_limit=0", "now.session_no_sprite_limit=0"}, nullptr},
+      {"Remove Sprite Flicker",
+       "right",
+       {"video.no_sprite_limit=0", "now.session_no_sprite_limit=0"},
+       nullptr},
       {"Show FPS", "right", {"video.show_fps=1"}, nullptr},
       {"Run-Ahead", "right", {"video.run_ahead=1"}, nullptr},
   };
