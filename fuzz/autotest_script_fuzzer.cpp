@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < events.size(); ++i) {
     const ScriptEvent& event = events[i];
     if (i > 0 && events[i - 1].tick > event.tick) std::abort();
-    if (event.type < kScriptKeyUp || event.type > kScriptDrop) std::abort();
+    if (event.type < kScriptKeyUp || event.type > kScriptState) std::abort();
     if ((event.type == kScriptKeyUp || event.type == kScriptKeyDown) &&
         (event.value < 0 || event.value > 255)) {
       std::abort();

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "app/rom_files.h"
+#include "app/start_trace.h"
 #include "app/system_libraries.h"
 #include "platform/clock.h"
 #include "session/cart_ram_file.h"
@@ -37,6 +39,7 @@ int App::run(const std::vector<std::string>& args) {
 }
 
 bool App::startup(const std::vector<std::string>& args, int* exit_code) {
+  start_trace::mark("main");
   settings_path_ = join(data_folder(), "settings.ini");
   remove_stale_data_temporaries(data_folder());
   const KeptFileLoad settings_load = load_settings_file(settings_, settings_path_);
@@ -71,6 +74,7 @@ bool App::startup(const std::vector<std::string>& args, int* exit_code) {
     *exit_code = 1;
     return false;
   }
+  start_trace::mark("window");
   // A stored size from a larger display (or a hand edit) is kept to one that fits this one.
   settings_.window_scale = std::min(settings_.window_scale, window_.max_window_scale(settings_));
   const platform::Size client = window_.window().client_size();
@@ -79,6 +83,7 @@ bool App::startup(const std::vector<std::string>& args, int* exit_code) {
     *exit_code = 1;
     return false;
   }
+  start_trace::mark("renderer");
   keep_system_libraries_loaded();
   if (!overlay_.init()) std::fprintf(stderr, "video: the overlay could not be initialised\n");
   // Without fonts the program runs on; menus then show their panels without text.
@@ -86,14 +91,19 @@ bool App::startup(const std::vector<std::string>& args, int* exit_code) {
     std::fprintf(stderr, "video: DirectWrite unavailable, text disabled\n");
   }
 
+  start_trace::mark("text");
   audio_.startup();
   input_.set_autotest(autotest_ != nullptr);
   input_.startup(platform::monotonic_milliseconds());
 
+  start_trace::mark("audio and input");
   slots_.scan_roms(settings_, search_folders());
   rescan_soundtrack_packs();
+  start_trace::mark("ROMs and packs");
   apply_settings();
+  start_trace::mark("settings applied");
   load_achievements();
+  start_trace::mark("achievements");
   if (!settings_notice.empty()) {
     std::fprintf(stderr, "settings: %s\n", settings_notice.c_str());
     notify(settings_notice, 8.0);
@@ -118,11 +128,14 @@ bool App::startup(const std::vector<std::string>& args, int* exit_code) {
     }
   }
   if (!line.rom_path.empty()) play_other_rom(line.rom_path);
+  start_trace::mark("start-up done");
   return true;
 }
 
 void App::main_loop() {
   double reference = platform::monotonic_seconds();
+  run_totals_.started = reference;
+  run_totals_.frames_at_start = emulated_frames_;
   while (running_) {
     pump_window_events();
     if (!running_) break;
@@ -154,17 +167,34 @@ void App::main_loop() {
 }
 
 void App::shutdown() {
+  const double closing = platform::monotonic_seconds();
+  trace_run_summary();
   if (!autotest_ && window_.window().is_open()) save_settings_now();
   capture_.stop_recording();
   write_resume_state_now();
   close_jukebox();
   release_session();
   slots_.release_previews();
+  start_trace::mark("closing: settings and sessions");
   input_.shutdown();
   audio_.shutdown();
+  start_trace::mark("closing: input and sound");
   overlay_.shutdown();
   renderer_.shutdown();
   window_.destroy();
+  start_trace::mark("closing: window");
+  if (start_trace::enabled())
+    std::fprintf(stderr, "closing took %.3f s\n", platform::monotonic_seconds() - closing);
+}
+
+void App::trace_run_summary() const {
+  if (!start_trace::enabled() || run_totals_.started == 0.0) return;
+  const double seconds = platform::monotonic_seconds() - run_totals_.started;
+  if (seconds <= 0) return;
+  std::fprintf(
+      stderr, "run: %.1f s, game %.2f fps, display %.1f fps, %.1f skipped/s, sound target %d frames\n",
+      seconds, double(emulated_frames_ - run_totals_.frames_at_start) / seconds,
+      double(run_totals_.presents) / seconds, double(run_totals_.skipped) / seconds, audio_depth_.target());
 }
 
 void App::save_settings_now() {
@@ -411,6 +441,7 @@ bool App::script_load_state(const std::vector<uint8_t>& bytes) {
 void App::script_set(const std::string& argument) {
   const ScriptSetResult result = apply_script_set(argument, settings_);
   if (result.refresh_changed) refresh_override_ = result.refresh_hz;
+  if (result.present_delay_ms >= 0) present_delay_ms_ = result.present_delay_ms;
   apply_settings();
 }
 
@@ -425,3 +456,36 @@ void App::script_right_click() { input_.mouse_button(platform::kMouseRight, 0, 0
 void App::script_wheel(float steps) { input_.mouse_wheel(steps); }
 
 void App::script_drop(const std::string& path) { play_other_rom(path); }
+
+std::string App::script_state() {
+  const platform::Size client = window_.window().client_size();
+  const platform::SwapMode swap = window_.window().swap_mode();
+  std::string text = format_settings(settings_);
+  text += "\n[now]\nfullscreen=" + std::to_string(int(window_.fullscreen_now()));
+  text += "\nclient=" + std::to_string(client.width) + "x" + std::to_string(client.height);
+  text += "\ndisplay=" + std::to_string(window_.current_display());
+  text += "\nswap=" + std::string(swap == platform::SwapMode::kOff     ? "off"
+                                  : swap == platform::SwapMode::kVSync ? "vsync"
+                                                                       : "adaptive");
+  text += "\nrenderer_vsync=" + std::to_string(int(renderer_.vsync));
+  text += "\nslang=" + path_to_utf8(renderer_.slang_preset_path());
+  text += "\nhfr_factor=" + std::to_string(hfr_factor_);
+  if (session_) {
+    // What the running game took of the settings.
+    text += "\nsession_wide=" + std::to_string(session_->applied.wide);
+    const Settings& taken = session_->settings;
+    for (const auto& [name, value] : {std::pair{"filter", taken.filter},
+                                      {"aspect", taken.aspect},
+                                      {"integer_scale", int(taken.integer_scale)},
+                                      {"color", taken.color},
+                                      {"brightness", taken.brightness},
+                                      {"saturation", taken.saturation},
+                                      {"gamma", taken.gamma},
+                                      {"no_sprite_limit", int(taken.no_sprite_limit)},
+                                      {"volume", taken.volume}}) {
+      text += std::string("\nsession_") + name + "=" + std::to_string(value);
+    }
+  }
+  text += "\n";
+  return text;
+}

@@ -9,22 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "achievements/achievement_engine.h"
 #include "app/command_line.h"
 #include "app/frame_pacing.h"
-#include "app/present_skip.h"
-#include "achievements/achievement_engine.h"
 #include "app/game_slots.h"
+#include "app/present_skip.h"
 #include "devices/audio.h"
+#include "devices/audio_pacing.h"
 #include "devices/input.h"
 #include "session/rewind.h"
 #include "session/run_ahead.h"
 #include "session/session.h"
 #include "session/state_undo.h"
 #include "settings/settings.h"
-#include "tools/autotest_runner.h"
-#include "tools/video_capture.h"
 #include "soundtrack/patch_carry_over.h"
 #include "soundtrack/soundtrack_pack.h"
+#include "tools/autotest_runner.h"
+#include "tools/video_capture.h"
 #include "ui/jukebox.h"
 #include "ui/launcher.h"
 #include "ui/launcher_pictures.h"
@@ -127,6 +128,7 @@ class App final : public AutotestHost {
   void script_record(const fs::path& base) override { capture_.start_recording(base); }
   void script_stop_record() override { capture_.stop_recording(); }
   void script_drop(const std::string& path) override;
+  std::string script_state() override;
 
  private:
   bool startup(const std::vector<std::string>& args, int* exit_code);
@@ -301,6 +303,12 @@ class App final : public AutotestHost {
   // Passes that skip their picture while drawing is the bottleneck.
   PresentSkipper present_skipper_;
   double skipped_dt_ = 0.0;  // time of the passes skipped since the last picture
+  // Scripts stand in for a slow graphics driver by making presents last this long.
+  int present_delay_ms_ = 0;
+  // Frames the next pass may run beyond the usual three, after a slow present.
+  int catch_up_frames_ = 0;
+  // How much sound stays queued: more while passes wait on slow presents.
+  AudioQueueDepth audio_depth_;
   int fps_skipped_ = 0;
   double skipped_fps_ = 0.0;
   bool may_skip_present() const;
@@ -312,6 +320,15 @@ class App final : public AutotestHost {
   uint64_t emulated_frames_ = 0;
   uint64_t fps_frames_mark_ = 0;
   bool noisy_device_seen_[kDeviceSlots] = {};
+  // Counts over the whole run, for the traced summary at the end.
+  struct RunTotals {
+    double started = 0.0;
+    uint64_t presents = 0;
+    uint64_t skipped = 0;
+    uint64_t frames_at_start = 0;
+  };
+  RunTotals run_totals_;
+  void trace_run_summary() const;
 
   // Autotest
   std::unique_ptr<AutotestRunner> autotest_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "app/start_trace.h"
 #include "devices/audio_pacing.h"
 #include "platform/clock.h"
 #include "session/png_writer.h"
@@ -27,6 +28,9 @@ const char* const kNoisyDeviceTail =
 
 void App::tick(double dt) {
   const double tick_start = platform::monotonic_seconds();
+  if (tick_counter_ == 0) start_trace::mark("first tick");
+  // Fixed-step scripts keep the plain 50 ms target so their sound repeats.
+  if (!autotest_ || autotest_->realtime()) audio_depth_.observe_pass(dt, pass_period(hfr_factor_));
   // Scripted runs step fixed time everywhere, the running clock of the
   // menus' pulse included, so their pictures repeat exactly.
   if (autotest_ && !autotest_->realtime()) dt = kConsoleFramePeriod;
@@ -68,13 +72,15 @@ void App::tick(double dt) {
   frame_input.black_frames = settings_.black_frames;
   frame_input.hfr_factor = hfr_factor_;
   frame_input.menu_open = menu_open();
+  frame_input.catch_up_frames = catch_up_frames_;
+  catch_up_frames_ = 0;
   const FrameDecision decision = decide_frames(frame_input, pacer_);
   hfr_phase_ = decision.hfr_phase;
   black_now_ = decision.black_now;
   if (session_) session_->machine->vdp.pictures_per_frame = hfr_factor_;
 
   const int queued = audio_.queued();
-  const double trim = audio_rate_trim(queued, recording);
+  const double trim = audio_rate_trim(queued, recording, audio_depth_.target());
   audio_buffer_.clear();
 
   if (music_player_open_) {
@@ -116,11 +122,20 @@ void App::tick(double dt) {
     // The game and its sound go on; the picture waits for a pass that can afford it.
     skipped_dt_ += dt;
     fps_skipped_ += 1;
+    run_totals_.skipped += 1;
     return;
   }
   draw(dt + skipped_dt_);
   skipped_dt_ = 0.0;
-  present_skipper_.presented(platform::monotonic_seconds() - drawn_at);
+  const double presented_at = platform::monotonic_seconds();
+  present_skipper_.presented(presented_at - drawn_at);
+  // The frames this pass overruns by are due on the next one; a present slow
+  // enough to be worth skipping is a known cost, not a stall, so they are
+  // run rather than dropped.
+  if (may_skip_present()) {
+    const double overrun = presented_at - tick_start - pass_period(1);
+    if (overrun > 0) catch_up_frames_ = int(overrun / pass_period(1)) + 2;
+  }
 }
 
 bool App::may_skip_present() const {
@@ -190,7 +205,7 @@ void App::run_launcher_frames(int frames, double trim) {
 
 void App::submit_audio(int queued_at_trim) {
   if (audio_buffer_.empty()) return;
-  submit_tick_audio(audio_, audio_buffer_);
+  submit_tick_audio(audio_, audio_buffer_, audio_depth_.refill());
   if (!audio_.enabled()) return;
   AudioQueueStats& stats = audio_stats_;
   if (stats.ticks == 0) stats.min = stats.max = queued_at_trim;
@@ -216,6 +231,9 @@ void App::draw(double dt) {
   if (!renderer_.frame_open()) return;
   const RectF whole{0, 0, float(renderer_.width()), float(renderer_.height())};
 
+  // The first picture's steps are traced: they decide how soon the window shows anything.
+  const bool first = run_totals_.presents == 0;
+  if (first) start_trace::mark("first picture: frame begun");
   if (music_player_open_) {
     draw_jukebox();
   } else if (game_running()) {
@@ -223,6 +241,7 @@ void App::draw(double dt) {
   } else {
     draw_launcher();
   }
+  if (first) start_trace::mark("first picture: scene");
   draw_menus_and_notices(dt);
   draw_popups(dt);
   draw_labels();
@@ -233,10 +252,15 @@ void App::draw(double dt) {
     renderer_.upload(kFillSlot, &kOpaqueBlack, 1, 1);
     renderer_.draw_game(kFillSlot, whole, kFilterNearest);
   }
+  if (first) start_trace::mark("first picture: menus and labels");
   renderer_.end_frame();
+  if (first) start_trace::mark("first picture: frame ended");
   write_pending_shot();
   capture_frame_seam();
   window_.window().swap_buffers();
+  if (present_delay_ms_ > 0) platform::sleep_milliseconds(present_delay_ms_);
+  run_totals_.presents += 1;
+  if (run_totals_.presents == 1) start_trace::mark("first picture");
 }
 
 void App::count_fps(double dt) {

@@ -45,7 +45,9 @@ FrameDecision decide_frames(const FrameInput& input, FramePacer& pacer) {
     pacer.frame_accumulator -= whole;
     // Frames beyond the cap are dropped rather than carried: a stall slows
     // the game down instead of making it race to catch up.
-    const int cap = input.fast_forward ? kMaxFramesFastForward : kMaxFramesPerTick;
+    const int cap = input.fast_forward
+                        ? kMaxFramesFastForward
+                        : std::clamp(input.catch_up_frames, kMaxFramesPerTick, kMaxFramesCatchUp);
     decision.frames = whole >= cap ? cap : int(whole);
   }
 

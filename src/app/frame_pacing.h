@@ -14,6 +14,8 @@ constexpr double kHalfFrameRate = 29.961371702156153;
 constexpr double kMaxTickSeconds = 0.25;
 constexpr int kMaxFramesPerTick = 3;
 constexpr int kMaxFramesFastForward = 12;
+// A slow present is made up for by at most this many frames (a quarter second).
+constexpr int kMaxFramesCatchUp = 15;
 constexpr int kFastForwardSpeed = 4;
 // Slowest display on which in-between pictures are shown.
 constexpr double kHfrMinimumRefresh = 89.0;
@@ -42,6 +44,10 @@ struct FrameInput {
   bool black_frames = false;
   int hfr_factor = 1;
   bool menu_open = false;
+  // Frames the last picture's present took from this pass, when presents are
+  // being skipped because they are slow: they are run now rather than
+  // dropped, so the game (and its sound) keeps the console's rate.
+  int catch_up_frames = 0;
 };
 
 struct FramePacer {

@@ -126,7 +126,9 @@ void Input::poll_pad(int slot, int64_t now_ms) {
   }
   const StickReading stick = pad_state_stick(reading);
   const uint32_t buttons = pad_state_buttons(reading) | stick.bits;
-  device.buttons_pressed = buttons & ~device.buttons;
+  platform::PadState taps;
+  taps.buttons = reading.tapped;
+  device.buttons_pressed = (buttons & ~device.buttons) | pad_state_buttons(taps);
   device.buttons = buttons;
   device.stick_x = stick.x;
   device.stick_y = stick.y;
@@ -159,8 +161,9 @@ void Input::poll_joystick(int slot, int64_t now_ms) {
     device.ignored = true;
     return;
   }
-  device.buttons_pressed = baseline ? 0 : buttons & ~device.buttons;
-  device.raw_pressed = baseline ? 0 : reading.buttons & ~device.raw_buttons;
+  const uint32_t taps = joystick_button_bits(reading.tapped_buttons) | hat_tap_bits(reading.tapped_hat);
+  device.buttons_pressed = baseline ? 0 : (buttons & ~device.buttons) | taps;
+  device.raw_pressed = baseline ? 0 : (reading.buttons & ~device.raw_buttons) | reading.tapped_buttons;
   device.buttons = buttons;
   device.raw_buttons = reading.buttons;
   device.stick_x = stick.x;

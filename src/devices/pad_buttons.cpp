@@ -124,3 +124,12 @@ uint32_t hat_bits(uint32_t hat) {
   if (hat >= 22500 && hat <= 31500) bits |= kPadBitLeft;
   return bits;
 }
+
+uint32_t hat_tap_bits(uint8_t tapped) {
+  uint32_t bits = 0;
+  if (tapped & platform::kHatTapUp) bits |= kPadBitUp;
+  if (tapped & platform::kHatTapRight) bits |= kPadBitRight;
+  if (tapped & platform::kHatTapDown) bits |= kPadBitDown;
+  if (tapped & platform::kHatTapLeft) bits |= kPadBitLeft;
+  return bits;
+}

@@ -64,3 +64,5 @@ uint32_t joystick_button_bits(uint64_t raw_buttons);
 // D-pad bits of a hat position in hundredths of degrees; 0xFFFF in the low
 // 16 bits means centred.
 uint32_t hat_bits(uint32_t hat);
+// D-pad bits of the hat directions tapped since the last read.
+uint32_t hat_tap_bits(uint8_t tapped);

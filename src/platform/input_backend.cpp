@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -142,9 +143,15 @@ int32_t axis_thousandths(Sint16 value) { return std::clamp(int32_t(value) * 1000
 
 class SdlInputBackend final : public InputBackend {
  public:
-  SdlInputBackend() { started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0; }
+  SdlInputBackend() {
+    started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    // Reading the devices' state once a tick misses a button pressed and
+    // released between two ticks; the events in between still tell of it.
+    if (started_) SDL_AddEventWatch(&SdlInputBackend::watch_event, this);
+  }
 
   ~SdlInputBackend() override {
+    if (started_) SDL_DelEventWatch(&SdlInputBackend::watch_event, this);
     for (auto& [instance, joystick] : joysticks_) SDL_JoystickClose(joystick);
     for (SDL_GameController*& pad : pads_) {
       if (pad != nullptr) SDL_GameControllerClose(pad);
@@ -188,6 +195,7 @@ class SdlInputBackend final : public InputBackend {
     // The pad layout counts upward as positive; -32768 has no positive twin.
     const int down = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
     state->thumb_ly = int16_t(std::clamp(-down, -32768, 32767));
+    state->tapped = std::exchange(pad_taps_[size_t(user)], uint16_t(0));
     return true;
   }
 
@@ -246,6 +254,12 @@ class SdlInputBackend final : public InputBackend {
     const int axes = SDL_JoystickNumAxes(joystick);
     if (axes > 0) state->x = axis_thousandths(SDL_JoystickGetAxis(joystick, 0));
     if (axes > 1) state->y = axis_thousandths(SDL_JoystickGetAxis(joystick, 1));
+    auto tapped = joystick_taps_.find(instance);
+    if (tapped != joystick_taps_.end()) {
+      state->tapped_buttons = tapped->second.buttons;
+      state->tapped_hat = tapped->second.hat;
+      joystick_taps_.erase(tapped);
+    }
     return true;
   }
 
@@ -288,7 +302,55 @@ class SdlInputBackend final : public InputBackend {
     }
   }
 
+  // SDL makes device events while the main thread pumps the event queue, so
+  // the latches below are only touched by that thread.
+  static int SDLCALL watch_event(void* self, SDL_Event* event) {
+    static_cast<SdlInputBackend*>(self)->note_press(*event);
+    return 0;
+  }
+
+  void note_press(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_CONTROLLERBUTTONDOWN: {
+        const int user = pad_user(event.cbutton.which);
+        if (user < 0) return;
+        for (const PadButton& mapping : kPadButtons) {
+          if (mapping.button == event.cbutton.button) pad_taps_[size_t(user)] |= mapping.bit;
+        }
+        return;
+      }
+      case SDL_JOYBUTTONDOWN:
+        if (event.jbutton.button < 64 && joysticks_.count(event.jbutton.which) != 0) {
+          joystick_taps_[event.jbutton.which].buttons |= uint64_t(1) << event.jbutton.button;
+        }
+        return;
+      case SDL_JOYHATMOTION:
+        if (event.jhat.hat == 0 && joysticks_.count(event.jhat.which) != 0) {
+          joystick_taps_[event.jhat.which].hat |= hat_tap_bits(event.jhat.value);
+        }
+        return;
+      default:
+        return;
+    }
+  }
+
+  static uint8_t hat_tap_bits(Uint8 value) {
+    uint8_t bits = 0;
+    if (value & SDL_HAT_UP) bits |= kHatTapUp;
+    if (value & SDL_HAT_RIGHT) bits |= kHatTapRight;
+    if (value & SDL_HAT_DOWN) bits |= kHatTapDown;
+    if (value & SDL_HAT_LEFT) bits |= kHatTapLeft;
+    return bits;
+  }
+
+  struct JoystickTaps {
+    uint64_t buttons = 0;
+    uint8_t hat = 0;
+  };
+
   bool started_ = false;
+  std::array<uint16_t, kPadUsers> pad_taps_ = {};
+  std::map<int64_t, JoystickTaps> joystick_taps_;
   std::array<SDL_GameController*, kPadUsers> pads_ = {};
   std::map<int64_t, SDL_Joystick*> joysticks_;
   std::vector<int64_t> attached_;

@@ -54,9 +54,15 @@ struct PadState {
   uint8_t right_trigger = 0;
   int16_t thumb_lx = 0;
   int16_t thumb_ly = 0;
+  // Buttons that went down since the previous read, including those let go
+  // again before it: a quick tap falls between two reads at low frame rates.
+  uint16_t tapped = 0;
 };
 
 constexpr uint32_t kHatCentred = 0xFFFF;
+
+// Directions of JoystickState::tapped_hat.
+enum : uint8_t { kHatTapUp = 0x1, kHatTapRight = 0x2, kHatTapDown = 0x4, kHatTapLeft = 0x8 };
 
 struct JoystickInfo {
   int64_t instance = -1;  // stable while the device stays attached
@@ -72,6 +78,10 @@ struct JoystickState {
   uint32_t hat = kHatCentred;  // hundredths of degrees clockwise from up
   int32_t x = 0;               // -1000..1000
   int32_t y = 0;               // -1000..1000, positive downward
+  // Buttons and hat directions that went down since the previous read,
+  // including those let go again before it.
+  uint64_t tapped_buttons = 0;
+  uint8_t tapped_hat = 0;
 };
 
 class InputBackend {

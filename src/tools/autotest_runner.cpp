@@ -102,6 +102,9 @@ void AutotestRunner::run_event(const ScriptEvent& event, AutotestHost& host) {
       // The path as given (one word), as the window would hand over a dropped file.
       if (!event.argument.empty()) host.script_drop(event.argument);
       break;
+    case kScriptState:
+      if (safe_output_name(event.argument)) write_state(event.argument, host.script_state());
+      break;
     case kScriptClick: {
       float x = 0, y = 0;
       if (read_click(event.argument, x, y)) host.script_click(x, y);
@@ -122,6 +125,12 @@ void AutotestRunner::run_event(const ScriptEvent& event, AutotestHost& host) {
       host.script_quit();
       break;
   }
+}
+
+void AutotestRunner::write_state(const std::string& name, const std::string& text) {
+  FilePtr file = open_file(join(output_folder_, name + ".txt"), "wb");
+  if (!file) return;
+  std::fwrite(text.data(), 1, text.size(), file.get());
 }
 
 void AutotestRunner::write_mark(const std::string& text, AutotestHost& host) {

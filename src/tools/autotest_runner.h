@@ -42,8 +42,11 @@ class AutotestHost {
   virtual void script_welcome() {}
   // A file dropped on the window (the "drop" command's path).
   virtual void script_drop(const std::string& path) { (void)path; }
+  // The "state" command's text: the settings as the program holds them and
+  // what the window and renderer made of them, for checks of options that
+  // change nothing a picture of a fixed-size hidden window would show.
+  virtual std::string script_state() { return {}; }
 };
-
 
 // The probe line written for a "mark" event, "\n" included.
 std::string format_mark_line(const std::string& text, double clock_seconds, const MarkProbe& probe);
@@ -86,6 +89,7 @@ class AutotestRunner {
  private:
   void run_event(const ScriptEvent& event, AutotestHost& host);
   void write_mark(const std::string& text, AutotestHost& host);
+  void write_state(const std::string& name, const std::string& text);
   void load_pads(const std::string& name);
 
   std::vector<ScriptEvent> events_;

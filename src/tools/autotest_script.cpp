@@ -47,6 +47,7 @@ constexpr NamedCommand kCommands[] = {
     {"rclick", kScriptRightClick},
     {"wheel", kScriptWheel},
     {"drop", kScriptDrop},
+    {"state", kScriptState},
 };
 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -180,6 +181,8 @@ ScriptSetResult apply_script_set(const std::string& argument, Settings& settings
   } else if (key == "pad_type1" || key == "pad_type2") {
     // 1 or 6 asks for a six-button pad, 0 or 3 for the three-button one.
     settings.pad_type[key.back() == '1' ? 0 : 1] = value == 1 || value == 6 ? 1 : 0;
+  } else if (key == "present_delay") {
+    result.present_delay_ms = std::clamp(value, 0, 200);
   } else if (key == "refresh") {
     result.refresh_changed = true;
     result.refresh_hz = value;

@@ -29,6 +29,7 @@ enum ScriptEventType : int {
   kScriptRightClick = 14,
   kScriptWheel = 15,
   kScriptDrop = 16,
+  kScriptState = 17,
 };
 
 struct ScriptEvent {
@@ -62,6 +63,9 @@ struct ScriptSetResult {
   bool applied = false;          // a known key was given
   bool refresh_changed = false;  // `refresh_hz` holds the new override
   double refresh_hz = 0.0;
+  // "present_delay": milliseconds every present is made to last, standing
+  // in for a slow graphics driver (-1 when not given).
+  int present_delay_ms = -1;
 };
 // "key=value" applied to `settings`; the value is a decimal integer except
 // for slang_preset. Unknown keys and text without "=" change nothing.

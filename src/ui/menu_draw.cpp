@@ -17,6 +17,12 @@ float fit_scale(Overlay& overlay, int style, const std::string& text, float room
   return width > room && width > 0 ? std::max(0.0f, room / width) : 1.0f;
 }
 
+// `text` for one line of `room` pixels in `style`: shrunk a little, or cut with "…".
+FittedLine fit(Overlay& overlay, int style, const std::string& text, float room) {
+  return fit_line(text, room,
+                  [&overlay, style](std::string_view part) { return overlay.text_width(style, part); });
+}
+
 // The smallest scale any Info row without value text needs to fit, so that
 // every long line of such a page is drawn at one size.
 float shared_info_scale(Overlay& overlay, const MenuPage& page, float room) {
@@ -25,15 +31,16 @@ float shared_info_scale(Overlay& overlay, const MenuPage& page, float room) {
     if (item.kind != MenuItem::Kind::Info || item.value_text) continue;
     scale = std::min(scale, fit_scale(overlay, 1, item.label, room));
   }
-  return scale;
+  // Lines that would need less are cut by their row instead.
+  return std::max(scale, kMinTextScale);
 }
 
 // A help text's lines: itself when it fits at full size, else wrapped at
 // kHelpWrapScale.
 std::vector<std::string> help_lines(Overlay& overlay, const std::string& help, float room) {
   if (overlay.text_width(0, help) <= room) return {help};
-  return wrap_text(help, room,
-                   [&overlay](std::string_view text) { return kHelpWrapScale * overlay.text_width(0, text); });
+  return wrap_text(
+      help, room, [&overlay](std::string_view text) { return kHelpWrapScale * overlay.text_width(0, text); });
 }
 
 // The most lines any help text of the page takes, so the footer stays put
@@ -86,13 +93,14 @@ void Menu::draw(Overlay& overlay, int width, int height, double time) {
   if (heading.breadcrumb) {
     std::string trail;
     for (size_t i = 0; i + 1 < pages.size(); ++i) trail += pages[i].title + "  »  ";
-    overlay.text(0, x0, g.breadcrumb_y, trail, palette.breadcrumb, kAlignLeft,
-                 fit_scale(overlay, 0, trail, room));
+    const FittedLine line = fit(overlay, 0, trail, room);
+    overlay.text(0, x0, g.breadcrumb_y, line.text, palette.breadcrumb, kAlignLeft, line.scale);
   }
-  draw_title(overlay, palette, page.title, x0, g.title_y, fit_scale(overlay, 2, page.title, room), H);
+  const FittedLine title = fit(overlay, 2, page.title, room);
+  draw_title(overlay, palette, title.text, x0, g.title_y, title.scale, H);
   if (heading.subtitle) {
-    overlay.text(0, x0, g.subtitle_y, page.subtitle, palette.subtitle, kAlignLeft,
-                 fit_scale(overlay, 0, page.subtitle, room));
+    const FittedLine line = fit(overlay, 0, page.subtitle, room);
+    overlay.text(0, x0, g.subtitle_y, line.text, palette.subtitle, kAlignLeft, line.scale);
   }
   const float rule_height = std::max(1.0f, H / 720.0f);
   overlay.fill_rect({x0, g.rule_y, room, rule_height}, palette.rule);
@@ -138,12 +146,14 @@ void Menu::draw(Overlay& overlay, int width, int height, double time) {
       float y = g.footer_y + help_top_offset(help_count) * text.h0;
       for (const std::string& line : lines) {
         // Only a single word wider than the panel is ever drawn smaller.
-        const float scale = std::min(kHelpWrapScale, kHelpWrapScale * fit_scale(overlay, 0, line, room / kHelpWrapScale));
+        const float scale =
+            std::min(kHelpWrapScale, kHelpWrapScale * fit_scale(overlay, 0, line, room / kHelpWrapScale));
         overlay.text(0, x0, y, line, palette.help, kAlignLeft, scale);
         y += kHelpWrapScale * text.h0;
       }
     }
   }
-  overlay.text(0, x0, g.footer_y + hint_offset(help_count) * text.h0, hint, palette.hint, kAlignLeft,
-               fit_scale(overlay, 0, hint, room));
+  const FittedLine hint_line = fit(overlay, 0, hint, room);
+  overlay.text(0, x0, g.footer_y + hint_offset(help_count) * text.h0, hint_line.text, palette.hint,
+               kAlignLeft, hint_line.scale);
 }

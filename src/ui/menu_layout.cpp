@@ -123,6 +123,35 @@ std::vector<RectF> notice_boxes(float width, float height, const std::vector<flo
   return boxes;
 }
 
+FittedLine fit_line(const std::string& text, float room,
+                    const std::function<float(std::string_view)>& measure) {
+  const float width = measure(text);
+  if (width <= room || width <= 0) return {text, 1.0f};
+  if (width * kMinTextScale <= room) return {text, std::max(kMinTextScale, room / width)};
+  // The longest start (whole UTF-8 characters, no trailing space) that fits
+  // with the ellipsis; widths only grow with length, so a binary search will do.
+  std::vector<size_t> ends;
+  for (size_t i = 1; i <= text.size(); ++i) {
+    if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+  }
+  auto candidate = [&](size_t end) {
+    std::string start = text.substr(0, end);
+    while (!start.empty() && start.back() == ' ') start.pop_back();
+    return start + "…";
+  };
+  size_t low = 0;
+  size_t high = ends.size();
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    if (measure(candidate(ends[mid - 1])) * kMinTextScale <= room) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return {low == 0 ? std::string("…") : candidate(ends[low - 1]), kMinTextScale};
+}
+
 std::vector<std::string> wrap_text(const std::string& text, float room,
                                    const std::function<float(std::string_view)>& measure) {
   std::vector<std::string> lines;

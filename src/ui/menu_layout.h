@@ -89,3 +89,16 @@ float notice_text_room(float width, float height);
 // word wider than `room` gets a line of its own. Never returns no lines.
 std::vector<std::string> wrap_text(const std::string& text, float room,
                                    const std::function<float(std::string_view)>& measure);
+
+// Text is never drawn smaller than this to fit its box; beyond it, it is cut.
+constexpr float kMinTextScale = 0.8f;
+
+struct FittedLine {
+  std::string text;
+  float scale = 1.0f;
+};
+// One line of text for a box `room` pixels wide, `measure` giving widths at
+// full size: as it is when it fits, shrunk down to kMinTextScale when that
+// is enough, else cut at a character boundary with "…" at kMinTextScale.
+FittedLine fit_line(const std::string& text, float room,
+                    const std::function<float(std::string_view)>& measure);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ui/menu_layout.h"
 #include "video/overlay.h"
 
 namespace {
@@ -106,14 +107,41 @@ void MenuRowPainter::draw(const MenuItem& item, float top, bool selected) const 
   const uint32_t label_colour =
       disabled ? palette.label_disabled : (selected ? palette.label_selected : palette.label);
   const bool shared_scale = item.kind == Kind::Info && !item.value_text;
-  const float label_scale = shared_scale ? info_scale : 1.0f;
+  float label_scale = shared_scale ? info_scale : 1.0f;
+  const float r = frame.text_right;
+  std::string label = item.label;
+  const auto measure = [this](std::string_view part) { return overlay.text_width(1, part); };
+  // Rows with text on the left only, or text on both sides (long file names,
+  // achievement and credit lines) are cut with "…" rather than run past the
+  // panel or into each other.
+  const bool plain = item.kind == Kind::Action || item.kind == Kind::Info;
+  std::string value = plain ? item.value_string() : std::string();
+  float value_scale = 1.0f;
+  const float total = r - label_x;
+  const float gap = 0.6f * p;
+  if (plain && !value.empty()) {
+    const float label_width = overlay.text_width(1, label, label_scale);
+    const float value_width = overlay.text_width(1, value);
+    if (label_width + gap + value_width > total) {
+      // The value gets what the label leaves, but never less than half the row.
+      const FittedLine fitted_value =
+          fit_line(value, std::max(0.5f * total, total - label_width - gap), measure);
+      value = fitted_value.text;
+      value_scale = fitted_value.scale;
+    }
+  }
+  const float label_room = value.empty() ? total : total - overlay.text_width(1, value, value_scale) - gap;
+  if (plain && overlay.text_width(1, label, label_scale) > label_room) {
+    const FittedLine fitted = fit_line(label, std::max(0.0f, label_room), measure);
+    label = fitted.text;
+    label_scale = std::min(label_scale, fitted.scale);
+  }
   // A shrunk line stays centred in its row rather than hanging from the top.
   const float label_top = top + (h - text.h1 * label_scale) / 2;
-  overlay.text(1, label_x, label_top, item.label, label_colour, kAlignLeft, label_scale);
-  const float label_end = label_x + overlay.text_width(1, item.label, label_scale);
+  overlay.text(1, label_x, label_top, label, label_colour, kAlignLeft, label_scale);
+  const float label_end = label_x + overlay.text_width(1, label, label_scale);
 
   const uint32_t value_colour_now = value_colour(selected, disabled);
-  const float r = frame.text_right;
   switch (item.kind) {
     case Kind::Toggle:
       draw_toggle(item, top, selected, disabled, label_end);
@@ -142,7 +170,8 @@ void MenuRowPainter::draw(const MenuItem& item, float top, bool selected) const 
       break;
     case Kind::Action:
     case Kind::Info:
-      overlay.text(1, r, text_top, item.value_string(), value_colour_now, kAlignRight);
+      overlay.text(1, r, top + (h - text.h1 * value_scale) / 2, value, value_colour_now, kAlignRight,
+                   value_scale);
       break;
     case Kind::Header:
       break;

@@ -91,6 +91,31 @@ TEST(FramePacing, StallsAndFastForwardAreCapped) {
   EXPECT_EQ(frames_over(input, 10, pacer), 40);
 }
 
+TEST(FramePacing, ASlowPresentIsMadeUpForButNotBeyondAQuarterSecond) {
+  struct Case {
+    double dt;
+    int catch_up;
+    bool fast_forward;
+    int frames;
+  };
+  const Case cases[] = {
+      {0.100, 7, false, 5},    // a 100 ms present: all its frames run on the next pass
+      {0.100, 0, false, 3},    // an unexplained stall is capped as before
+      {0.100, 2, false, 3},    // an allowance below the usual cap changes nothing
+      {0.250, 40, false, 14},  // the allowance is held to a quarter second
+      {0.250, 40, true, 12},   // fast forward keeps its own cap
+  };
+  for (const Case& c : cases) {
+    FramePacer pacer;
+    FrameInput input;
+    input.refresh_hz = 60.0;
+    input.dt = c.dt;
+    input.catch_up_frames = c.catch_up;
+    input.fast_forward = c.fast_forward;
+    EXPECT_EQ(decide_frames(input, pacer).frames, c.frames) << c.dt << " " << c.catch_up;
+  }
+}
+
 TEST(FramePacing, InBetweenPicks) {
   FrameInput input;
   input.vsync = true;
@@ -156,8 +181,8 @@ TEST(FramePacing, WaitSleepsUntilTwoMillisecondsRemainThenSpins) {
 }
 
 TEST(CommandLine, OptionsAndCaptureSizes) {
-  const CommandLine line = parse_command_line({"--game", "plw", "--capture-size", "640x360", "--autotest",
-                                               "out", "script.txt", "--rom", "x.bin"});
+  const CommandLine line = parse_command_line(
+      {"--game", "plw", "--capture-size", "640x360", "--autotest", "out", "script.txt", "--rom", "x.bin"});
   EXPECT_TRUE(line.error.empty());
   EXPECT_FALSE(line.help || line.version);
   EXPECT_TRUE(line.autotest);

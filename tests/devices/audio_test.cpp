@@ -121,6 +121,35 @@ TEST(AudioPacing, TrimFollowsTheQueue) {
   }
 }
 
+TEST(AudioPacing, QueueDepthCoversTheLongestRecentPass) {
+  constexpr double kPeriod = 1.0 / 59.92274340431231;
+  AudioQueueDepth depth;
+  for (int i = 0; i < 600; ++i) depth.observe_pass(kPeriod + 0.002, kPeriod);
+  EXPECT_EQ(depth.target(), kAudioTargetQueued) << "scheduling noise keeps the 50 ms default";
+  EXPECT_EQ(depth.refill(), kAudioRefill);
+  EXPECT_DOUBLE_EQ(audio_rate_trim(2400, false, depth.target()), 1.0);
+
+  // Software OpenGL: every fifth pass waits 100 ms for its present.
+  for (int i = 0; i < 600; ++i) depth.observe_pass(i % 5 == 0 ? 0.100 : kPeriod, kPeriod);
+  const int covered = int((0.100 - kPeriod) * 48000);
+  EXPECT_GE(depth.target(), kAudioTargetQueued + covered);
+  EXPECT_LE(depth.target(), kAudioTargetQueued + covered * 3 / 2);
+  EXPECT_EQ(depth.refill(), depth.target() / 2);
+  EXPECT_DOUBLE_EQ(audio_rate_trim(depth.target(), false, depth.target()), 1.0);
+
+  // One stall of a quarter second is held at the limit, then forgotten
+  // within seconds once passes are short again.
+  depth.observe_pass(0.25, kPeriod);
+  EXPECT_EQ(depth.target(), kAudioMaxTarget);
+  for (int i = 0; i < 60 * 15; ++i) depth.observe_pass(kPeriod, kPeriod);
+  EXPECT_EQ(depth.target(), kAudioTargetQueued);
+
+  // Nonsense readings are ignored.
+  depth.observe_pass(-1.0, kPeriod);
+  depth.observe_pass(std::nan(""), kPeriod);
+  EXPECT_EQ(depth.target(), kAudioTargetQueued);
+}
+
 TEST(AudioPacing, SilenceGoesInFrontOnlyWhenNearlyDry) {
   struct Case {
     int queued_before;

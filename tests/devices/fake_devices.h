@@ -84,6 +84,7 @@ class FakeInputBackend final : public platform::InputBackend {
     *state = {};
     if (!s_->pads[size_t(user)]) return false;
     *state = *s_->pads[size_t(user)];
+    s_->pads[size_t(user)]->tapped = 0;  // taps are reported once
     return true;
   }
   int pad_subtype(int user) override { return s_->subtypes[size_t(user)]; }
@@ -109,6 +110,8 @@ class FakeInputBackend final : public platform::InputBackend {
     if (j == nullptr || !j->readable || std::find(open.begin(), open.end(), instance) == open.end())
       return false;
     *state = j->state;
+    j->state.tapped_buttons = 0;  // taps are reported once
+    j->state.tapped_hat = 0;
     return true;
   }
   bool key_held(int vk) override { return s_->held_keys[vk]; }

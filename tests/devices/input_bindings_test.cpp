@@ -226,6 +226,53 @@ TEST(UiInputTest, DirectionsRepeatWhileHeld) {
   EXPECT_TRUE(rig.input.build_ui_input(0.016).down) << "a new hold starts over";
 }
 
+// A pad or joystick press let go again before the next tick reaches the
+// input layer only as an event; the poll sees the button up both times.
+TEST(UiInputTest, PadAndJoystickTapsBetweenTwoTicksMoveOnce) {
+  InputRig rig;
+  rig.settings.other_controllers = true;
+  rig.apply();
+  rig.connect_pad(0);
+  rig.add_joystick(7);
+  rig.tick();
+  rig.tick(1600);  // past the joystick's noise check
+  struct Case {
+    const char* name;
+    bool joystick;
+    uint16_t pad_tap;
+    uint64_t joystick_buttons;
+    uint8_t hat;
+    bool UiInput::*expected;
+  };
+  const Case cases[] = {
+      {"pad d-pad down", false, platform::kPadDpadDown, 0, 0, &UiInput::down},
+      {"pad d-pad left", false, platform::kPadDpadLeft, 0, 0, &UiInput::left},
+      {"pad A", false, platform::kPadA, 0, 0, &UiInput::confirm},
+      {"pad B", false, platform::kPadB, 0, 0, &UiInput::back},
+      {"hat up", true, 0, 0, platform::kHatTapUp, &UiInput::up},
+      {"hat right", true, 0, 0, platform::kHatTapRight, &UiInput::right},
+      {"joystick button 1 (A)", true, 0, 2, 0, &UiInput::confirm},
+  };
+  for (const Case& c : cases) {
+    if (c.joystick) {
+      FakeJoystick* joystick = rig.devices.joystick(7);
+      joystick->state.tapped_buttons = c.joystick_buttons;
+      joystick->state.tapped_hat = c.hat;
+    } else {
+      rig.pad(0).tapped = c.pad_tap;
+    }
+    rig.tick(100);
+    const UiInput ui = rig.input.build_ui_input(0.1);
+    EXPECT_TRUE(ui.*c.expected) << c.name;
+    const int moves = int(ui.up) + int(ui.down) + int(ui.left) + int(ui.right);
+    EXPECT_EQ(moves, c.expected == &UiInput::confirm || c.expected == &UiInput::back ? 0 : 1) << c.name;
+    rig.tick(100);
+    const UiInput after = rig.input.build_ui_input(0.1);
+    EXPECT_FALSE(after.up || after.down || after.left || after.right || after.confirm || after.back)
+        << c.name << ": a tap counts once and does not repeat";
+  }
+}
+
 TEST(UiInputTest, TapsBetweenTwoTicksMoveOnceEach) {
   InputRig rig;
   // Pressed and released before the tick reads the keyboard (a 10 fps menu).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 TEST(AutotestScript, LinesBecomeEventsSortedByTickInFileOrder) {
@@ -136,6 +138,13 @@ TEST(AutotestScript, SetChangesOneOptionWithinItsRange) {
   const ScriptSetResult refresh = apply_script_set("refresh=120", settings);
   EXPECT_TRUE(refresh.refresh_changed);
   EXPECT_EQ(refresh.refresh_hz, 120.0);
+  EXPECT_EQ(refresh.present_delay_ms, -1);
+  for (const auto& [text, ms] :
+       {std::pair{"present_delay=80", 80}, {"present_delay=-5", 0}, {"present_delay=9999", 200}}) {
+    const ScriptSetResult delay = apply_script_set(text, settings);
+    EXPECT_TRUE(delay.applied) << text;
+    EXPECT_EQ(delay.present_delay_ms, ms) << text;
+  }
 
   const Settings before = settings;
   EXPECT_FALSE(apply_script_set("volume=3", settings).applied);

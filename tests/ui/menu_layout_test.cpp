@@ -170,6 +170,37 @@ TEST(MenuLayout, WrapBreaksAtSpacesWithinTheRoom) {
   for (const Case& c : cases) EXPECT_EQ(wrap_text(c.text, c.room, measure), c.lines) << c.text;
 }
 
+TEST(MenuLayout, LongLinesShrinkAFifthAtMostThenAreCut) {
+  // Ten pixels a character, the ellipsis too.
+  const auto measure = [](std::string_view text) {
+    float width = 0;
+    for (unsigned char c : text) width += (c & 0xC0) == 0x80 ? 0 : 10;
+    return width;
+  };
+  struct Case {
+    const char* text;
+    float room;
+    const char* fitted;
+    float scale;
+  };
+  const Case cases[] = {
+      {"Play Other ROM", 140, "Play Other ROM", 1.0f},          // fits
+      {"Play Other ROM", 120, "Play Other ROM", 120 / 140.0f},  // shrinks
+      {"Play Other ROM", 112, "Play Other ROM", 0.8f},          // exactly the smallest size
+      {"Play Other ROM", 100, "Play Other…", 0.8f},  // 11 characters at 8 px, no space before "…"
+      {"Play Other ROM", 48, "Play…", 0.8f},
+      {"Play Other ROM", 5, "…", 0.8f},                          // not even one character
+      {"Gloamhold – Zürich.bin", 120, "Gloamhold – Zü…", 0.8f},  // cut between whole characters
+      {"", 0, "", 1.0f},
+  };
+  for (const Case& c : cases) {
+    const FittedLine line = fit_line(c.text, c.room, measure);
+    EXPECT_EQ(line.text, c.fitted) << c.text << " in " << c.room;
+    EXPECT_FLOAT_EQ(line.scale, c.scale) << c.text << " in " << c.room;
+    if (line.text != "…") EXPECT_LE(measure(line.text) * line.scale, c.room + 1e-3f) << c.text;
+  }
+}
+
 TEST(MenuLayout, WrappedHelpGrowsTheFooterUpwards) {
   const MenuFrame f = menu_frame(800, 600, false);
   const MenuTextHeights text{20, 28, 40};
