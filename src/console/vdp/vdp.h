@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/vdp/vdp_inbetween.h"
+#include "console/vdp/vdp_tiles.h"
 
 struct VdpBus {
   void* user = nullptr;
@@ -180,9 +181,14 @@ class Vdp {
   int limited_view_shift() const;
   static int limit_shift(int64_t shift);
   void apply_layer_mask(int row_width);
+  // Eight pixels at a time through a table of pixel codes.
   void compose_row(uint16_t* out, int row_width);
-  // Without shadow/highlight: eight pixels at a time.
-  void compose_row_normal(uint16_t* out, int row_width);
+  template <bool kShadowHighlight, bool kMarks>
+  void compose_lanes(uint16_t* out, int row_width);
+  // The codes by palette and colour, with highlight, shadow and marked
+  // variants (index bits 6-8) in groups of 64; `groups` (bit n: group n) are
+  // brought up to date with CRAM and the background colour.
+  const uint16_t* code_table(unsigned groups);
   void finish_row(uint16_t* out, int wide_px, int row_width);
   uint16_t background_code() const { return cram[regs[7] & 0x3F] & 0x1FF; }
 
@@ -207,4 +213,28 @@ class Vdp {
   // rendered after the main one has replaced the flag with its own.
   uint8_t dot_overflow_before_line_ = 0;
   inbetween::History history_;
+
+  // The sprite table's entries in the order the line walk visits them, kept
+  // with a copy of the table bytes they were read from.
+  struct ChainedSprite {
+    uint8_t index;
+    uint8_t size;
+    uint16_t attribute;
+    uint16_t y_word;
+    uint16_t x_word;
+  };
+  const ChainedSprite* sprite_chain(unsigned table, int slots, int& length);
+  ChainedSprite sprite_chain_[kSpriteSlots] = {};
+  uint8_t sprite_table_copy_[kSpriteSlots * 8] = {};
+  int32_t sprite_chain_length_ = -1;  // -1: not read yet
+  uint32_t sprite_chain_table_ = 0;
+  int32_t sprite_chain_slots_ = 0;
+
+  // Decoded tile rows for the planes, the window and the sprites.
+  vdp_tiles::PatternCache patterns_;
+  // The code table and the CRAM and background it was built from.
+  uint16_t code_table_[512] = {};
+  uint16_t table_cram_[64] = {};
+  uint16_t table_background_ = 0;
+  uint8_t table_groups_ = 0;
 };

@@ -14,7 +14,6 @@ constexpr uint16_t kHighlight = 2 << 9;
 constexpr uint16_t kSpriteBit = 1 << 11;
 
 inline bool opaque(uint8_t p) { return (p & 0x0F) != 0; }
-inline bool high(uint8_t p) { return (p & 0x80) && opaque(p); }
 
 // Eight layer bytes at once; lane k (bits 8k..8k+7) is pixel k.
 constexpr uint64_t kLaneBit = 0x0101010101010101ull;
@@ -31,11 +30,18 @@ inline uint64_t load_lanes(const uint8_t* p) {
 inline uint64_t opaque_lanes(uint64_t x) { return (((x & kColourBits) + kColourBits) >> 4) & kLaneBit; }
 inline uint64_t high_lanes(uint64_t x, uint64_t opaque) { return (x >> 7) & opaque; }
 
-// Normal mode for eight pixels: each lane of the result holds the winning
-// layer byte's palette and colour (colour 0 where nothing is opaque) with bit 6
-// set where a marked sprite wins (`marks`: 1 in the lanes of marked sprite
-// pixels). The first of high S, high A, high B, S, A, B wins.
-inline uint64_t normal_winners(uint64_t a, uint64_t b, uint64_t s, uint64_t marks) {
+// Winners of eight pixels, as lanes: `colours` holds the winning layer byte's
+// palette and colour (colour 0 where nothing is opaque: the background) with
+// highlight in bit 6 and shadow in bit 7; `marked` has 1 in the lanes where a
+// sprite pixel that the mark hook marked wins (only those are spared by
+// dimming). `marks` has 1 in the lanes of marked sprite pixels.
+struct Winners {
+  uint64_t colours;
+  uint64_t marked;
+};
+
+// Normal mode: the first of high S, high A, high B, S, A, B wins.
+inline Winners normal_winners(uint64_t a, uint64_t b, uint64_t s, uint64_t marks) {
   uint64_t opaque_a = opaque_lanes(a);
   uint64_t high_a = high_lanes(a, opaque_a);
   uint64_t high_b = high_lanes(b, opaque_lanes(b));
@@ -43,37 +49,103 @@ inline uint64_t normal_winners(uint64_t a, uint64_t b, uint64_t s, uint64_t mark
   uint64_t a_wins = opaque_a & (high_a | (~high_b & kLaneBit));
   uint64_t a_mask = a_wins * 0xFF;
   uint64_t planes = (a & a_mask) | (b & ~a_mask);
-  if (s == 0) return planes & kPaletteColourBits;
+  if (s == 0) return {planes & kPaletteColourBits, 0};
   uint64_t high_planes = (high_a & a_wins) | (high_b & ~a_wins);
   uint64_t opaque_s = opaque_lanes(s);
   uint64_t s_wins = opaque_s & (high_lanes(s, opaque_s) | (~high_planes & kLaneBit));
   uint64_t s_mask = s_wins * 0xFF;
-  return (((s & s_mask) | (planes & ~s_mask)) & kPaletteColourBits) | (s_wins & marks & kLaneBit) << 6;
+  return {((s & s_mask) | (planes & ~s_mask)) & kPaletteColourBits, s_wins & marks & kLaneBit};
 }
+
+// Shadow/highlight mode. Planes are dimmed unless one of them has its priority
+// bit set, even on a transparent pixel. A normal sprite pixel wins when it is
+// high or no plane pixel is, and is dimmed with the planes unless it is high
+// or of colour 14. Palette 3 colours 14 and 15 are operators, never drawn:
+// where they apply (the sprite is high or no plane pixel is) 15 shadows the
+// pixel below and 14 highlights it, or cancels its dimming.
+inline Winners shadow_highlight_winners(uint64_t a, uint64_t b, uint64_t s, uint64_t marks) {
+  uint64_t opaque_a = opaque_lanes(a);
+  uint64_t prio_a = (a >> 7) & kLaneBit;
+  uint64_t high_a = prio_a & opaque_a;
+  uint64_t opaque_b = opaque_lanes(b);
+  uint64_t prio_b = (b >> 7) & kLaneBit;
+  uint64_t high_b = prio_b & opaque_b;
+  uint64_t a_wins = opaque_a & (high_a | (~high_b & kLaneBit));
+  uint64_t a_mask = a_wins * 0xFF;
+  uint64_t planes = (a & a_mask) | (b & ~a_mask);
+  uint64_t shadowed = ~(prio_a | prio_b) & kLaneBit;
+  // Most pixels have no sprite pixel at all.
+  if (s == 0) return {(planes & kPaletteColourBits) | shadowed << 7, 0};
+  uint64_t low_planes = ~(high_a | high_b) & kLaneBit;
+
+  uint64_t prio_s = (s >> 7) & kLaneBit;
+  // Colour bits 1-3 and palette bits 4-5 all set: palette 3, colour 14 or 15.
+  uint64_t operators = (s >> 1) & (s >> 2) & (s >> 3) & (s >> 4) & (s >> 5) & kLaneBit;
+  uint64_t plain = opaque_lanes(s) & ~operators;
+  uint64_t colour14 = (s >> 1) & (s >> 2) & (s >> 3) & ~s & kLaneBit;
+  uint64_t s_wins = plain & (prio_s | low_planes);
+  uint64_t sprite_shadow = s_wins & ~prio_s & shadowed & ~colour14;
+  uint64_t applies = operators & (prio_s | low_planes);
+  uint64_t plane_shadow = (applies & s) | (~applies & shadowed);
+  uint64_t plane_highlight = applies & ~s & ~shadowed;
+  uint64_t shadow = (sprite_shadow | (plane_shadow & ~s_wins)) & kLaneBit;
+  uint64_t highlight = plane_highlight & ~s_wins & kLaneBit;
+
+  uint64_t s_mask = s_wins * 0xFF;
+  uint64_t chosen = ((s & s_mask) | (planes & ~s_mask)) & kPaletteColourBits;
+  return {chosen | highlight << 6 | shadow << 7, s_wins & marks & kLaneBit};
+}
+
+// Index bits of the code table beyond palette and colour.
+constexpr unsigned kTableHighlight = 0x40;
+constexpr unsigned kTableShadow = 0x80;
+constexpr unsigned kTableMarked = 0x100;
 
 }  // namespace
 
-void Vdp::compose_row_normal(uint16_t* out, int row_width) {
-  // Codes by winner: palette and colour, plus 64 for sprite pixels that the
-  // mark hook marked (only those are spared by dimming); colour 0 shows the
-  // background.
-  uint16_t codes[128];
+const uint16_t* Vdp::code_table(unsigned groups) {
   uint16_t background = background_code();
-  for (int i = 0; i < 64; ++i) codes[i] = (i & 0x0F) ? uint16_t(cram[i] & 0x1FF) : background;
-  unsigned winner_mask = 0x3F;
-  if (sprite_marker) {
-    winner_mask = 0x7F;
-    for (int i = 0; i < 64; ++i) codes[64 + i] = (i & 0x0F) ? uint16_t(codes[i] | kSpriteBit) : background;
+  if (background != table_background_ || std::memcmp(cram, table_cram_, sizeof cram) != 0) {
+    std::memcpy(table_cram_, cram, sizeof cram);
+    table_background_ = background;
+    table_groups_ = 0;
   }
-  auto write = [&](uint16_t* to, uint64_t winners, int count) {
-    for (int k = 0; k < count; ++k) to[k] = codes[(winners >> (8 * k)) & winner_mask];
+  unsigned missing = groups & ~unsigned(table_groups_);
+  for (unsigned group = 0; missing; ++group, missing >>= 1) {
+    if (!(missing & 1)) continue;
+    unsigned extra = group << 6;
+    uint16_t bits = uint16_t(((extra & kTableHighlight) ? kHighlight : 0) | ((extra & kTableShadow) ? kShadow : 0) |
+                             ((extra & kTableMarked) ? kSpriteBit : 0));
+    for (unsigned i = 0; i < 64; ++i)
+      code_table_[extra | i] = uint16_t(((i & 0x0F) ? uint16_t(cram[i] & 0x1FF) : background) | bits);
+  }
+  table_groups_ = uint8_t(table_groups_ | groups);
+  return code_table_;
+}
+
+template <bool kShadowHighlight, bool kMarks>
+void Vdp::compose_lanes(uint16_t* out, int row_width) {
+  // Groups of the code table: plain, then highlight, shadow and marked variants.
+  constexpr unsigned kGroups = (kShadowHighlight ? 0x07u : 0x01u) | (kMarks ? (kShadowHighlight ? 0x50u : 0x10u) : 0u);
+  const uint16_t* codes = code_table(kGroups);
+  auto write = [&](uint16_t* to, Winners w, int count) {
+    for (int k = 0; k < count; ++k) {
+      unsigned index = unsigned(w.colours >> (8 * k)) & 0xFF;
+      if constexpr (kMarks) index |= unsigned(w.marked >> (8 * k) & 1) << 8;
+      to[k] = codes[index];
+    }
+  };
+  auto winners = [](uint64_t a, uint64_t b, uint64_t s, uint64_t m) {
+    if constexpr (kShadowHighlight)
+      return shadow_highlight_winners(a, b, s, m);
+    else
+      return normal_winners(a, b, s, m);
   };
   int i = 0;
-  for (; i + 8 <= row_width; i += 8)
-    write(out + i,
-          normal_winners(load_lanes(row_a_ + i), load_lanes(row_b_ + i), load_lanes(row_s_ + i),
-                         load_lanes(row_mark_ + i)),
-          8);
+  for (; i + 8 <= row_width; i += 8) {
+    uint64_t marks = kMarks ? load_lanes(row_mark_ + i) : 0;
+    write(out + i, winners(load_lanes(row_a_ + i), load_lanes(row_b_ + i), load_lanes(row_s_ + i), marks), 8);
+  }
   if (i < row_width) {
     int rest = row_width - i;
     uint8_t a[8] = {}, b[8] = {}, s[8] = {}, m[8] = {};
@@ -81,55 +153,21 @@ void Vdp::compose_row_normal(uint16_t* out, int row_width) {
     std::memcpy(b, row_b_ + i, size_t(rest));
     std::memcpy(s, row_s_ + i, size_t(rest));
     std::memcpy(m, row_mark_ + i, size_t(rest));
-    write(out + i, normal_winners(load_lanes(a), load_lanes(b), load_lanes(s), load_lanes(m)), rest);
+    write(out + i, winners(load_lanes(a), load_lanes(b), load_lanes(s), load_lanes(m)), rest);
   }
 }
 
 void Vdp::compose_row(uint16_t* out, int row_width) {
-  if (!(regs[12] & 0x08)) {
-    compose_row_normal(out, row_width);
-    return;
-  }
-  uint16_t background = background_code();
-  auto colour = [this](uint8_t p) { return uint16_t(cram[p & 0x3F] & 0x1FF); };
-
-  for (int i = 0; i < row_width; ++i) {
-    uint8_t a = row_a_[i], b = row_b_[i], s = row_s_[i];
-    bool sprite = opaque(s);
-    bool operator_pixel = sprite && (s & 0x30) == 0x30 && (s & 0x0F) >= 14;
-    bool plain_sprite = sprite && !operator_pixel;
-    uint16_t marker = (sprite_marker && row_mark_[i]) ? kSpriteBit : 0;
-    if (plain_sprite && (s & 0x80)) {
-      out[i] = colour(s) | marker;
-      continue;
-    }
-    // Planes are dimmed unless one of them has its priority bit set, even on a
-    // transparent pixel.
-    bool shadowed = !((a | b) & 0x80);
-    if (plain_sprite && !high(a) && !high(b)) {
-      out[i] = colour(s) | marker | ((shadowed && (s & 0x0F) != 14) ? kShadow : 0);
-      continue;
-    }
-    uint8_t chosen;
-    bool has_plane = true;
-    if (high(a))
-      chosen = a;
-    else if (high(b))
-      chosen = b;
-    else if (opaque(a))
-      chosen = a;
-    else if (opaque(b))
-      chosen = b;
+  bool shadow_highlight = (regs[12] & 0x08) != 0;
+  if (shadow_highlight) {
+    if (sprite_marker)
+      compose_lanes<true, true>(out, row_width);
     else
-      has_plane = false, chosen = 0;
-    uint16_t intensity = shadowed ? kShadow : 0;
-    if (operator_pixel && ((s & 0x80) || !(chosen & 0x80))) {
-      if ((s & 0x0F) == 15)
-        intensity = kShadow;
-      else
-        intensity = shadowed ? 0 : kHighlight;
-    }
-    out[i] = uint16_t((has_plane ? colour(chosen) : background) | intensity);
+      compose_lanes<true, false>(out, row_width);
+  } else if (sprite_marker) {
+    compose_lanes<false, true>(out, row_width);
+  } else {
+    compose_lanes<false, false>(out, row_width);
   }
 }
 
@@ -137,11 +175,14 @@ void Vdp::finish_row(uint16_t* out, int wide_px, int row_width) {
   if ((regs[0] & 0x20) && wide_px == 0) std::fill(out, out + std::min(8, row_width), background_code());
   if (left_margin <= 0 && right_margin <= 0) return;
   int left = std::clamp(left_margin, 0, row_width);
-  int right_start = row_width - std::clamp(right_margin, 0, row_width);
+  int right_start = std::max(left, row_width - std::clamp(right_margin, 0, row_width));
   uint16_t marker = sprite_marker ? kSpriteBit : 0;
-  for (int i = 0; i < row_width; ++i) {
-    if (i >= left && i < right_start) continue;
-    uint8_t s = row_s_[i];
-    out[i] = (row_mark_[i] && opaque(s)) ? uint16_t((cram[s & 0x3F] & 0x1FF) | marker) : 0;
-  }
+  auto blank = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      uint8_t s = row_s_[i];
+      out[i] = (row_mark_[i] && opaque(s)) ? uint16_t((cram[s & 0x3F] & 0x1FF) | marker) : 0;
+    }
+  };
+  blank(0, left);
+  blank(right_start, row_width);
 }

@@ -50,7 +50,8 @@ void Vdp::render_plane(bool plane_b, int line, int first_x, int row_start, int c
     int py = line + ((vsram[vscroll_entry] + vscroll_extra) & 0x3FF);
     int px = (x - hscroll) & width_mask;
     unsigned row_address = base + unsigned(((py >> 3) & (height - 1)) * width) * 2;
-    vdp_tiles::draw_cells(vram, row_address, unsigned(width - 1), unsigned(px >> 3), px & 7, py & 7, out, n);
+    vdp_tiles::draw_cached_cells(vram, patterns_, row_address, unsigned(width - 1), unsigned(px >> 3), px & 7,
+                                   py & 7, out, n);
   };
 
   uint8_t* out = row + row_start;

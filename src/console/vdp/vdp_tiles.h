@@ -14,7 +14,7 @@ static_assert(std::endian::native == std::endian::little || std::endian::native 
 constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 
 // Layer byte bits carried by every pixel of a tile: palette and priority.
-inline uint8_t layer_bits(uint16_t attribute) {
+constexpr uint8_t layer_bits(uint16_t attribute) {
   return uint8_t(((attribute >> 13) & 3) << 4 | ((attribute & 0x8000) ? 0x80 : 0));
 }
 
@@ -36,6 +36,20 @@ inline void store_group(uint8_t* out, uint64_t group, int count) {
     return;
   }
   for (int k = 0; k < count; ++k) out[k] = uint8_t(group >> (8 * k));
+}
+
+// Eight layer bytes from out[0..7] as a group.
+inline uint64_t load_group(const uint8_t* in) {
+  uint64_t group;
+  std::memcpy(&group, in, 8);
+  if constexpr (std::endian::native == std::endian::big) group = reverse_bytes(group);
+  return group;
+}
+
+// 1 in the lowest bit of every byte whose colour is not 0.
+inline uint64_t opaque_lanes(uint64_t group) {
+  constexpr uint64_t kColours = 0x0F0F0F0F0F0F0F0Full;
+  return (((group & kColours) + kColours) >> 4) & kEveryByte;
 }
 
 // One row of `tile` (row 0..7, already flipped vertically); byte k of the value
@@ -101,6 +115,81 @@ inline void draw_cells(const uint8_t* vram, unsigned row_address, unsigned cell_
     count -= n;
     if (count <= 0) return;
     out += n;
+  }
+}
+
+// Decoded tile rows, kept beside the VRAM words they came from. Every lookup
+// compares the row's four bytes with the ones it was decoded from, so the
+// cache is right whatever changed VRAM (ports, DMA, a loaded state, direct
+// writes) and needs no invalidation; it starts out matching an all-zero VRAM.
+class PatternCache {
+ public:
+  // The colour indices of the tile row at `at` (a multiple of 4), byte k
+  // being pixel k, or pixel 7 - k when `h_flip`.
+  uint64_t row(const uint8_t* vram, unsigned at, bool h_flip) {
+    uint64_t x = lookup(vram, at >> 2);
+    return h_flip ? reverse_bytes(x) : x;
+  }
+
+  // Row `tile_row` of the cell a name-table entry names, with its palette and priority.
+  uint64_t entry(const uint8_t* vram, unsigned entry, unsigned tile_row) {
+    // Rows are numbered tile * 8 + row; a vertical flip counts rows from the bottom.
+    unsigned i = (entry & 0x7FFu) << 3 | (tile_row ^ ((entry >> 12 & 1) * 7));
+    uint64_t x = lookup(vram, i);
+    if (entry & 0x0800) x = reverse_bytes(x);
+    return x | kEntryLanes[entry >> 13 & 7];
+  }
+
+ private:
+  uint64_t lookup(const uint8_t* vram, unsigned i) {
+    uint32_t raw;
+    std::memcpy(&raw, vram + i * 4, 4);
+    if (raw != raw_[i]) [[unlikely]] {
+      raw_[i] = raw;
+      decoded_[i] = decode_group(vram, i >> 3, int(i & 7), false, 0);
+    }
+    return decoded_[i];
+  }
+
+  // Layer bits of every pixel by entry bits 13-15 (palette, priority).
+  static constexpr uint64_t kEntryLanes[8] = {
+      uint64_t(layer_bits(0x0000)) * kEveryByte, uint64_t(layer_bits(0x2000)) * kEveryByte,
+      uint64_t(layer_bits(0x4000)) * kEveryByte, uint64_t(layer_bits(0x6000)) * kEveryByte,
+      uint64_t(layer_bits(0x8000)) * kEveryByte, uint64_t(layer_bits(0xA000)) * kEveryByte,
+      uint64_t(layer_bits(0xC000)) * kEveryByte, uint64_t(layer_bits(0xE000)) * kEveryByte};
+
+  uint32_t raw_[0x4000] = {};
+  uint64_t decoded_[0x4000] = {};
+};
+
+// `count` pixels of one row of name-table cells, as draw_cells draws them,
+// through a pattern cache.
+inline void draw_cached_cells(const uint8_t* vram, PatternCache& cache, unsigned row_address, unsigned cell_mask,
+                              unsigned cell, int offset, int tile_row, uint8_t* out, int count) {
+  // Name-table rows start at even addresses, so an entry never straddles the end of VRAM.
+  auto group = [&](unsigned c) {
+    uint16_t entry;
+    std::memcpy(&entry, vram + ((row_address + (c & cell_mask) * 2) & 0xFFFF), 2);
+    if constexpr (std::endian::native == std::endian::little) entry = uint16_t(entry << 8 | entry >> 8);
+    return cache.entry(vram, entry, unsigned(tile_row));
+  };
+  if (offset == 0) {
+    for (; count >= 8; count -= 8, out += 8) store_group(out, group(cell++), 8);
+    if (count > 0) store_group(out, group(cell), count);
+    return;
+  }
+  // Each output group joins the rest of one cell with the start of the next.
+  int low_bits = 8 * offset;
+  uint64_t current = group(cell);
+  for (; count >= 8; count -= 8, out += 8) {
+    uint64_t next = group(++cell);
+    store_group(out, current >> low_bits | next << (64 - low_bits), 8);
+    current = next;
+  }
+  if (count > 0) {
+    uint64_t last = current >> low_bits;
+    if (count > 8 - offset) last |= group(++cell) << (64 - low_bits);
+    store_group(out, last, count);
   }
 }
 

@@ -11,8 +11,8 @@ void Vdp::render_window(int line, int first_x, int row_start, int count, uint8_t
   unsigned base = unsigned(regs[3] & (wide_cells ? 0x3C : 0x3E)) << 10;
   int cells = wide_cells ? 64 : 32;
   unsigned row_address = base + unsigned((line >> 3) * cells) * 2;
-  vdp_tiles::draw_cells(vram, row_address, unsigned(cells - 1), unsigned(first_x >> 3), first_x & 7, line & 7,
-                        row + row_start, count);
+  vdp_tiles::draw_cached_cells(vram, patterns_, row_address, unsigned(cells - 1), unsigned(first_x >> 3),
+                               first_x & 7, line & 7, row + row_start, count);
 }
 
 void Vdp::window_span(int line, int wide_px, int row_width, int& first, int& end) const {
