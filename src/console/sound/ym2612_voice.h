@@ -1,0 +1,43 @@
+#pragma once
+// The channel output stage run over a stretch of samples in which nothing
+// that feeds it changes: no envelope step, no LFO step, no key on. For such a
+// stretch each operator's attenuation and phase step are constants, worked
+// out once into a YmVoice, and the four operators of a channel are run for
+// every sample of the stretch in one tight loop per algorithm.
+
+#include <cstdint>
+
+#include "console/sound/ym2612_state.h"
+
+// Added to the wave index of an operator whose attenuation reaches the
+// silent range: every entry from there on is 0.
+constexpr int32_t kYmSilentOffset = 3328;
+
+struct YmVoiceOp {
+  int32_t level_offset;  // 4 * attenuation below 832, else kYmSilentOffset
+  uint32_t step;         // phase step per sample, vibrato included
+};
+
+struct YmVoice {
+  YmVoiceOp ops[4];
+  int32_t feedback_shift;   // 10 - feedback, or 0 without feedback
+  int32_t side_mask[2];     // left, right: -1 when the side is enabled
+  int32_t side_bias[2][2];  // [side][output < 0]: the ladder's offsets
+  bool silent;              // all four operators output 0
+};
+
+// Works out the voice of `channel` from the record as it stands.
+void ym_build_voice(YmVoice& voice, const YmChannel& channel, const YmGlobals& g, bool ladder);
+
+// Runs `samples` samples of the channel: the phases, the feedback history and
+// the carried modulation move exactly as ym_channel_output moves them. With
+// `mix` set, each sample's output goes through the 9-bit DAC and the ladder
+// into the interleaved stereo pairs at `mix`, and `peak` keeps the largest
+// absolute output; without it (channel 6 replaced by the DAC) only the
+// record moves.
+void ym_run_voice(YmChannel& channel, const YmVoice& voice, int samples, int32_t* mix, int32_t& peak);
+
+// What one sample of output `c` adds to side `side` of the mix.
+inline int32_t ym_voice_side(const YmVoice& voice, int side, int c) {
+  return ((c & ~0x1F) & voice.side_mask[side]) + voice.side_bias[side][c < 0 ? 1 : 0];
+}
