@@ -33,7 +33,7 @@ void Ym2612::render(int samples, int32_t* out) {
   if (!voices_valid_ || voices_ladder_ != ladder_effect) prepare_voices();
   if (by_voices_) {
     for (int pos = 0; pos < samples;) {
-      int span = span_length(samples - pos);
+      int span = span_length(std::min(samples - pos, kSpanLimit));
       render_span(span, out + 2 * pos);
       unsigned changed = advance_span(span);
       for (int c = 0; changed != 0; ++c, changed >>= 1) {
@@ -128,26 +128,25 @@ void Ym2612::render_span(int samples, int32_t* out) {
   const YmGlobals& g = state_.g;
   const bool dac = g.dac_enable != 0;
   // What silent channels and the DAC add is the same on every sample.
-  int32_t base[2] = {0, 0};
+  YmPackedPair base = 0;
   for (int c = 0; c < 6; ++c) {
     const YmVoice& voice = voices_[c];
     if (c == kDacChannel && dac) {
       int value = std::clamp(static_cast<int>(g.dac_value), -8192, 8191);
       channel_peaks_[c] = std::max(channel_peaks_[c], static_cast<int32_t>(std::abs(value)));
-      base[0] += ym_voice_side(voice, 0, value);
-      base[1] += ym_voice_side(voice, 1, value);
+      base += ym_voice_mix(voice, value);
     } else if (voice.silent) {
-      base[0] += voice.side_bias[0][0];
-      base[1] += voice.side_bias[1][0];
+      base += voice.bias[0];
     }
   }
-  for (int i = 0; i < samples; ++i) {
-    out[2 * i] = base[0];
-    out[2 * i + 1] = base[1];
-  }
+  for (int i = 0; i < samples; ++i) span_mix_[i] = base;
   for (int c = 0; c < 6; ++c) {
     bool heard = !(c == kDacChannel && dac);
-    ym_run_voice(state_.channels[c], voices_[c], samples, heard ? out : nullptr, channel_peaks_[c]);
+    ym_run_voice(state_.channels[c], voices_[c], samples, heard ? span_mix_ : nullptr, channel_peaks_[c]);
+  }
+  for (int i = 0; i < samples; ++i) {
+    out[2 * i] = ym_unpack_left(span_mix_[i]);
+    out[2 * i + 1] = ym_unpack_right(span_mix_[i]);
   }
 }
 

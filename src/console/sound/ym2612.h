@@ -89,4 +89,6 @@ class Ym2612 {
   uint8_t lfo_channels_ = 0;  // channels whose voice follows the LFO
   int8_t env_shift_[6] = {};  // smallest envelope shift of a stepping operator, -1 none
   int env_shift_min_ = -1;
+  static constexpr int kSpanLimit = 256;
+  YmPackedPair span_mix_[kSpanLimit] = {};
 };

@@ -1,6 +1,7 @@
 #include "console/sound/ym2612_voice.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 #include "console/sound/ym2612_channel.h"
@@ -17,12 +18,14 @@ constexpr int kSignStride = 5472;
 
 enum Slot { kOp1 = 0, kOp3 = 1, kOp2 = 2, kOp4 = 3 };
 
-// ym_operator_output folded into two lookups: `sine` maps the 10-bit phase
-// index to its log-sine value, with the sign half chosen by bit 9, and
-// `level` maps that plus 4 * attenuation to the signed output.
+// ym_operator_output folded into two lookups in one table: its first 1024
+// entries map the 10-bit phase index to its log-sine value, with the sign
+// half chosen by bit 9; from kLevels on, that plus 4 * attenuation maps to
+// the signed output.
+constexpr int kLevels = 1024;
+
 struct YmWave {
-  uint16_t sine[1024];
-  int16_t level[2 * kSignStride];
+  int16_t table[kLevels + 2 * kSignStride];
 };
 
 YmWave build_wave() {
@@ -30,12 +33,12 @@ YmWave build_wave() {
   YmWave w{};
   for (int i = 0; i < 1024; ++i) {
     int log = t.log_sine[((i & 0x100) ? ~i : i) & 0xFF];
-    w.sine[i] = static_cast<uint16_t>(log + ((i & 0x200) ? kSignStride : 0));
+    w.table[i] = static_cast<int16_t>(log + ((i & 0x200) ? kSignStride : 0));
   }
   for (int l = 0; l < kSignStride; ++l) {
     int magnitude = l > kLogCutoff ? 0 : ((t.exponent[~l & 0xFF] | 0x400) * 4) >> (l >> 8);
-    w.level[l] = static_cast<int16_t>(magnitude);
-    w.level[kSignStride + l] = static_cast<int16_t>(-magnitude);
+    w.table[kLevels + l] = static_cast<int16_t>(magnitude);
+    w.table[kLevels + kSignStride + l] = static_cast<int16_t>(-magnitude);
   }
   return w;
 }
@@ -54,30 +57,31 @@ constexpr bool carries(int algorithm) { return algorithm <= 3 || algorithm == 5;
 constexpr int kPhaseShift = 12;
 
 template <int Alg, bool Feedback, bool Mix>
-void run(YmChannel& channel, const YmVoice& voice, int samples, int32_t* mix, int32_t& peak) {
+void run(YmChannel& channel, const YmVoice& voice, int samples, YmPackedPair* mix, int32_t& peak) {
   const YmWave& w = wave();
   YmOperator* ops = channel.ops;
   uint32_t p1 = ops[kOp1].phase << kPhaseShift, p3 = ops[kOp3].phase << kPhaseShift;
   uint32_t p2 = ops[kOp2].phase << kPhaseShift, p4 = ops[kOp4].phase << kPhaseShift;
   const uint32_t s1 = voice.ops[kOp1].step << kPhaseShift, s3 = voice.ops[kOp3].step << kPhaseShift;
   const uint32_t s2 = voice.ops[kOp2].step << kPhaseShift, s4 = voice.ops[kOp4].step << kPhaseShift;
-  const auto a1 = static_cast<uint32_t>(voice.ops[kOp1].level_offset);
-  const auto a3 = static_cast<uint32_t>(voice.ops[kOp3].level_offset);
-  const auto a2 = static_cast<uint32_t>(voice.ops[kOp2].level_offset);
-  const auto a4 = static_cast<uint32_t>(voice.ops[kOp4].level_offset);
+  const auto a1 = static_cast<size_t>(voice.ops[kOp1].level_offset + kLevels);
+  const auto a3 = static_cast<size_t>(voice.ops[kOp3].level_offset + kLevels);
+  const auto a2 = static_cast<size_t>(voice.ops[kOp2].level_offset + kLevels);
+  const auto a4 = static_cast<size_t>(voice.ops[kOp4].level_offset + kLevels);
   const int feedback_shift = voice.feedback_shift;
   int previous = channel.op1_previous;
   int current = channel.op1_current;
   int delayed = channel.delayed;
   int top = peak;
-  const uint16_t* sine = w.sine;
-  const int16_t* level = w.level;
-  auto out = [sine, level](uint32_t phase, int modulation, uint32_t offset) {
+  const int16_t* table = w.table;
+  // The first lookup's entries are never negative, so widening them and
+  // adding the offset in 64 bits gives the same index.
+  auto out = [table](uint32_t phase, int modulation, size_t offset) {
     uint32_t index = ((phase >> 22) + static_cast<uint32_t>(modulation)) & 0x3FF;
-    return static_cast<int>(level[sine[index] + offset]);
+    return static_cast<int>(table[static_cast<ptrdiff_t>(table[index]) + offset]);
   };
-  auto carrier = [sine, level](uint32_t phase, uint32_t offset) {
-    return static_cast<int>(level[sine[phase >> 22] + offset]);
+  auto carrier = [table](uint32_t phase, size_t offset) {
+    return static_cast<int>(table[static_cast<ptrdiff_t>(table[phase >> 22]) + offset]);
   };
   for (int i = 0; i < samples; ++i) {
     int op1;
@@ -143,8 +147,7 @@ void run(YmChannel& channel, const YmVoice& voice, int samples, int32_t* mix, in
       // One operator alone stays inside the range; only sums need the clamp.
       int c = Alg <= 3 ? sum : std::clamp(sum, -8192, 8191);
       top = std::max(top, std::abs(c));
-      mix[2 * i] += ym_voice_side(voice, 0, c);
-      mix[2 * i + 1] += ym_voice_side(voice, 1, c);
+      mix[i] += ym_voice_mix(voice, c);
     }
   }
   ops[kOp1].phase = p1 >> kPhaseShift;
@@ -158,7 +161,7 @@ void run(YmChannel& channel, const YmVoice& voice, int samples, int32_t* mix, in
 }
 
 template <int Alg>
-void run_algorithm(YmChannel& channel, const YmVoice& voice, int samples, int32_t* mix, int32_t& peak) {
+void run_algorithm(YmChannel& channel, const YmVoice& voice, int samples, YmPackedPair* mix, int32_t& peak) {
   if (voice.feedback_shift != 0) {
     if (mix) {
       run<Alg, true, true>(channel, voice, samples, mix, peak);
@@ -206,15 +209,15 @@ void ym_build_voice(YmVoice& voice, const YmChannel& channel, const YmGlobals& g
   }
   const int feedback = channel.feedback & 7;
   voice.feedback_shift = feedback ? 10 - feedback : 0;
-  const bool enabled[2] = {channel.left != 0, channel.right != 0};
-  for (int side = 0; side < 2; ++side) {
-    voice.side_mask[side] = enabled[side] ? -1 : 0;
-    voice.side_bias[side][0] = ladder ? 128 : 0;
-    voice.side_bias[side][1] = ladder ? (enabled[side] ? -96 : -128) : 0;
-  }
+  const bool left = channel.left != 0;
+  const bool right = channel.right != 0;
+  auto pair = [](int64_t l, int64_t r) { return l + r * (int64_t{1} << 32); };
+  voice.sides = pair(left ? 1 : 0, right ? 1 : 0);
+  voice.bias[0] = ladder ? pair(128, 128) : 0;
+  voice.bias[1] = ladder ? pair(left ? -96 : -128, right ? -96 : -128) : 0;
 }
 
-void ym_run_voice(YmChannel& channel, const YmVoice& voice, int samples, int32_t* mix, int32_t& peak) {
+void ym_run_voice(YmChannel& channel, const YmVoice& voice, int samples, YmPackedPair* mix, int32_t& peak) {
   if (samples <= 0) return;
   if (voice.silent) {
     run_silent(channel, voice, samples);
