@@ -129,7 +129,7 @@ void Psg::render(int samples, double clock, double output_rate, int32_t* out) {
   int32_t steady[4];
   for (int c = 0; c < 4; ++c) steady[c] = volume[state_.attenuations[c] & 15];
   for (int i = 0; i < samples; ++i) {
-    const Walk walk = walk_sample(ticks_per_sample);
+    const Walk walk = walk_sample(state_.tick_phase, ticks_per_sample);
     auto level_of = [&](int c, double integral) {
       return static_cast<int32_t>(std::lrint(steady[c] * integral / ticks_per_sample));
     };
@@ -168,20 +168,20 @@ void Psg::render(int samples, double clock, double output_rate, int32_t* out) {
 // in closed form: the rest of the current tick, then whole ticks of length
 // 1, then what is left. Taking 1 off a value of at least 1 is exact, so the
 // pieces and the new phase come out bit for bit as the walk's.
-Psg::Walk Psg::walk_sample(double ticks_per_sample) {
+Psg::Walk Psg::walk_sample(double& phase, double ticks_per_sample) {
   Walk walk;
-  walk.first = 1.0 - state_.tick_phase;
+  walk.first = 1.0 - phase;
   if (ticks_per_sample < walk.first) {
     walk.ticks = 0;
     walk.last = ticks_per_sample;
-    state_.tick_phase += ticks_per_sample;
+    phase += ticks_per_sample;
     return walk;
   }
   double rest = ticks_per_sample - walk.first;
   auto whole_ticks = static_cast<int>(rest);
   walk.ticks = 1 + whole_ticks;
   walk.last = rest - whole_ticks;
-  state_.tick_phase = walk.last;
+  phase = walk.last;
   return walk;
 }
 
@@ -266,6 +266,11 @@ void Psg::render_by_ticks(int samples, double ticks_per_sample, unsigned heard, 
 int64_t Psg::count_ticks(int samples, double ticks_per_sample) {
   int64_t ticks = 0;
   double phase = state_.tick_phase;
+  if (ticks_per_sample >= 1.0 && ticks_per_sample < kMaxWalkTicks) {
+    for (int i = 0; i < samples; ++i) ticks += walk_sample(phase, ticks_per_sample).ticks;
+    state_.tick_phase = phase;
+    return ticks;
+  }
   for (int i = 0; i < samples; ++i) {
     double remaining = ticks_per_sample;
     for (;;) {

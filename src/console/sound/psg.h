@@ -60,7 +60,7 @@ class Psg {
 
   void tick();
   void render_by_ticks(int samples, double ticks_per_sample, unsigned heard, int32_t* out);
-  Walk walk_sample(double ticks_per_sample);
+  static Walk walk_sample(double& phase, double ticks_per_sample);
   double run_tone(int c, const Walk& walk, unsigned* rises);
   double run_noise(const Walk& walk, unsigned tone2_rises);
   int64_t count_ticks(int samples, double ticks_per_sample);
