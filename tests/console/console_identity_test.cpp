@@ -60,6 +60,9 @@ constexpr RomEntry kRoms[] = {
     {"sound_direct.bin", true},
     {"sound_z80_tone.bin", true},
     {"wide_stage.bin", true},
+    {"fm_chord.bin", true},
+    {"fm_dac_stream.bin", true},
+    {"psg_chord.bin", true},
 };
 
 struct RendererSetup {

@@ -44,7 +44,25 @@ class Psg {
   static const std::array<int32_t, 16>& volume_table();
 
  private:
+  // Samples spanning this many ticks or more, or less than one, are walked
+  // tick by tick.
+  static constexpr int kMaxWalkTicks = 16;
+
+  // One sample's way through the ticks: the tick boundaries it crosses and
+  // the pieces of time between them, `first` up to the first boundary,
+  // whole ticks, and `last` after the last boundary.
+  struct Walk {
+    int ticks = 0;
+    double first = 0.0;
+    double last = 0.0;
+    double piece(int j) const { return j == ticks ? last : j == 0 ? first : 1.0; }
+  };
+
   void tick();
+  void render_by_ticks(int samples, double ticks_per_sample, unsigned heard, int32_t* out);
+  static Walk walk_sample(double& phase, double ticks_per_sample);
+  double run_tone(int c, const Walk& walk, unsigned* rises);
+  double run_noise(const Walk& walk, unsigned tone2_rises);
   int64_t count_ticks(int samples, double ticks_per_sample);
   void advance_ticks(int64_t ticks);
   int64_t advance_counter(int counter_index, int period, int64_t ticks);
@@ -53,4 +71,5 @@ class Psg {
 
   PsgState state_;
   int32_t channel_peaks_[4] = {};
+
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/sound/ym2612_state.h"
+#include "console/sound/ym2612_voice.h"
 
 class Ym2612 {
  public:
@@ -34,7 +35,11 @@ class Ym2612 {
   void take_channel_peaks(int32_t peaks[6]);
 
   const YmState& state() const { return state_; }
-  YmState& state() { return state_; }
+  // Whoever changes the record directly also makes the voices stale.
+  YmState& state() {
+    voices_valid_ = false;
+    return state_;
+  }
 
   uint8_t ladder_effect = 1;
 
@@ -48,6 +53,13 @@ class Ym2612 {
   void unpark(int channel_index, int until);
   void update_parked_mix();
   void render_sample(int32_t* out);
+  void render_per_sample(int samples, int32_t* out);
+  void prepare_voices();
+  void build_voice(int channel_index);
+  int span_length(int limit) const;
+  void render_span(int samples, int32_t* out);
+  unsigned advance_span(int samples);
+  void advance_timers(int samples);
   void run_envelopes();
   void run_timers();
 
@@ -65,4 +77,18 @@ class Ym2612 {
   int parked_from_[6] = {};
   int32_t parked_mix_ = 0;
   int position_ = 0;  // sample of the batch being rendered
+  // The channels' output stages as worked out from the record (see
+  // ym2612_voice.h), kept from batch to batch until a register write or a
+  // change of the record from outside. Stretches without envelope or LFO
+  // steps are rendered channel by channel from them; a record with SSG-EG,
+  // CSM or out-of-range restored values is rendered sample by sample.
+  YmVoice voices_[6] = {};
+  bool voices_valid_ = false;
+  bool by_voices_ = false;
+  uint8_t voices_ladder_ = 0;
+  uint8_t lfo_channels_ = 0;  // channels whose voice follows the LFO
+  int8_t env_shift_[6] = {};  // smallest envelope shift of a stepping operator, -1 none
+  int env_shift_min_ = -1;
+  static constexpr int kSpanLimit = 256;
+  YmPackedPair span_mix_[kSpanLimit] = {};
 };

@@ -17,13 +17,6 @@ enum Slot { kOp1 = 0, kOp3 = 1, kOp2 = 2, kOp4 = 3 };
 // hold anything, and sums of such values must not overflow.
 int bounded(int32_t stored) { return std::clamp(stored, -32768, 32767); }
 
-int total_attenuation(const YmOperator& op, const YmChannel& channel, const YmGlobals& g, const YmTables& t) {
-  int a = ym_envelope_output(op);
-  if (op.am_enable) a += g.am_value >> t.am_shift[channel.am_sensitivity & 3];
-  a += 8 * (op.total_level & 0x7F);
-  return std::min(a, 1023);
-}
-
 // The algorithms that carry a modulation to the next sample; for a quiet
 // channel it is a sum of silent operators.
 bool carries_modulation(const YmChannel& channel) {
@@ -32,6 +25,13 @@ bool carries_modulation(const YmChannel& channel) {
 }
 
 }  // namespace
+
+int ym_total_attenuation(const YmOperator& op, const YmChannel& channel, const YmGlobals& g) {
+  int a = ym_envelope_output(op);
+  if (op.am_enable) a += g.am_value >> ym_tables().am_shift[channel.am_sensitivity & 3];
+  a += 8 * (op.total_level & 0x7F);
+  return std::min(a, 1023);
+}
 
 int ym_operator_output(uint32_t phase, int modulation, int attenuation) {
   const YmTables& t = ym_tables();
@@ -43,9 +43,8 @@ int ym_operator_output(uint32_t phase, int modulation, int attenuation) {
 }
 
 int ym_channel_output(YmChannel& channel, const YmGlobals& g) {
-  const YmTables& t = ym_tables();
   int att[4];
-  for (int slot = 0; slot < 4; ++slot) att[slot] = total_attenuation(channel.ops[slot], channel, g, t);
+  for (int slot = 0; slot < 4; ++slot) att[slot] = ym_total_attenuation(channel.ops[slot], channel, g);
   auto op_out = [&](int slot, int modulation) {
     return att[slot] < kSilentFrom ? ym_operator_output(channel.ops[slot].phase, modulation, att[slot]) : 0;
   };

@@ -6,6 +6,9 @@
 
 #include "console/sound/ym2612_state.h"
 
+// Attenuation of the output stage (0-1023): envelope, tremolo and total
+// level together.
+int ym_total_attenuation(const YmOperator& op, const YmChannel& channel, const YmGlobals& g);
 // One operator sample (about -8188..8188) at `attenuation` (0-1023, 4 units
 // per 1/64 octave of the tables) with `modulation` added to the phase index.
 int ym_operator_output(uint32_t phase, int modulation, int attenuation);

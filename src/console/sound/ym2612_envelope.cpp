@@ -41,7 +41,24 @@ void begin_attack(YmOperator& op) {
   op.env_state = op.attenuation == 0 ? state_after_attack(op) : kEnvAttack;
 }
 
+// Rate of the current envelope state (0-63); only for states release to
+// attack.
+int current_rate(const YmOperator& op) {
+  int ks = key_scale(op);
+  switch (op.env_state) {
+    case kEnvRelease:
+      return std::min(4 * (op.release_rate & 15) + 2 + ks, 63);
+    case kEnvSustain:
+      return effective_rate(op.sustain_rate & 31, ks);
+    case kEnvDecay:
+      return effective_rate(op.decay_rate & 31, ks);
+    default:
+      return effective_rate(op.attack_rate & 31, ks);
+  }
+}
+
 }  // namespace
+
 
 void ym_key_on(YmOperator& op) {
   op.phase = 0;
@@ -80,25 +97,15 @@ void ym_ssg_update(YmOperator& op) {
   if (!attacking) begin_attack(op);
 }
 
+int ym_envelope_shift(const YmOperator& op) {
+  if (op.env_state == kEnvOff || op.env_state > kEnvAttack) return -1;
+  return ym_tables().env_shift[current_rate(op)];
+}
+
 void ym_envelope_step(YmOperator& op, uint32_t counter) {
   if (op.env_state == kEnvOff || op.env_state > kEnvAttack) return;
   const YmTables& t = ym_tables();
-  int ks = key_scale(op);
-  int rate;
-  switch (op.env_state) {
-    case kEnvRelease:
-      rate = std::min(4 * (op.release_rate & 15) + 2 + ks, 63);
-      break;
-    case kEnvSustain:
-      rate = effective_rate(op.sustain_rate & 31, ks);
-      break;
-    case kEnvDecay:
-      rate = effective_rate(op.decay_rate & 31, ks);
-      break;
-    default:
-      rate = effective_rate(op.attack_rate & 31, ks);
-      break;
-  }
+  int rate = current_rate(op);
   int shift = t.env_shift[rate];
   if (counter & ((1u << shift) - 1)) return;
   int inc = t.env_increment[t.env_row[rate]][(counter >> shift) & 7];

@@ -14,6 +14,10 @@ void ym_key_off(YmOperator& op);
 void ym_ssg_update(YmOperator& op);
 // Advances the attenuation by one envelope clock at envelope counter `counter`.
 void ym_envelope_step(YmOperator& op, uint32_t counter);
+// log2 of the envelope-counter period at which the operator's current state
+// steps (its counter must be a multiple of 2^shift), or -1 when it does not
+// step at all.
+int ym_envelope_shift(const YmOperator& op);
 // The attenuation the output stage sees, before AM and total level. Inline:
 // the sample loop asks for it for every operator of every sounding channel.
 inline int ym_envelope_output(const YmOperator& op) {

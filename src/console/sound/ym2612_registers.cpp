@@ -30,6 +30,7 @@ void Ym2612::reset_ym() {
   state_.g.dirty_channels = 0x3F;
   state_.g.am_value = 126;
   latched_register_ = 0;
+  voices_valid_ = false;
 }
 
 void Ym2612::write_port(int port, uint8_t value) {
@@ -56,6 +57,10 @@ void Ym2612::write_register(int reg, uint8_t value) {
   YmGlobals& g = state_.g;
   int part = reg >> 8;
   int low = reg & 0xFF;
+  // The timers and the DAC value feed no voice; a stream of DAC samples
+  // keeps the voices.
+  bool voice_register = !(low >= 0x24 && low <= 0x26) && low != 0x2A;
+  if (voice_register) voices_valid_ = false;
   if (low < 0x30) {
     if (part != 0) return;
     switch (low) {
@@ -250,6 +255,40 @@ void Ym2612::run_timers() {
     int counter = g.timer_b_counter + 1;
     if (counter > 255) {
       counter = g.timer_b_period;
+      if (g.reg27 & 8) g.timer_flags |= 2;
+    }
+    g.timer_b_counter = static_cast<uint16_t>(counter);
+  }
+}
+
+// run_timers for `samples` samples at once, outside CSM mode: the counters
+// move in closed form and the flags are set if any overflow fell inside.
+void Ym2612::advance_timers(int samples) {
+  YmGlobals& g = state_.g;
+  const auto n = static_cast<uint32_t>(samples);
+  if (g.reg27 & 1) {
+    uint32_t counter = g.timer_a_counter;
+    uint32_t period = g.timer_a_period & 0x3FF;
+    uint32_t first = counter >= 1023 ? 1 : 1024 - counter;
+    if (n < first) {
+      counter += n;
+    } else {
+      counter = period + (n - first) % (1024 - period);
+      if (g.reg27 & 4) g.timer_flags |= 1;
+    }
+    g.timer_a_counter = static_cast<uint16_t>(counter);
+  }
+  uint32_t prescaled = (g.timer_b_prescaler & 15u) + n;
+  g.timer_b_prescaler = static_cast<uint8_t>(prescaled & 15);
+  uint32_t ticks = prescaled >> 4;
+  if (ticks != 0 && (g.reg27 & 2)) {
+    uint32_t counter = g.timer_b_counter;
+    uint32_t period = g.timer_b_period;
+    uint32_t first = counter >= 255 ? 1 : 256 - counter;
+    if (ticks < first) {
+      counter += ticks;
+    } else {
+      counter = period + (ticks - first) % (256 - period);
       if (g.reg27 & 8) g.timer_flags |= 2;
     }
     g.timer_b_counter = static_cast<uint16_t>(counter);
