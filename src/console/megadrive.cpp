@@ -153,6 +153,11 @@ void MegaDrive::reset() {
   cpu.reset_cpu();
 }
 
+void MegaDrive::set_timing_profile(TimingProfile profile) {
+  timing_ = profile;
+  vdp.hardware_timing = profile == TimingProfile::Hardware ? 1 : 0;
+}
+
 void MegaDrive::set_cpu_speed(int percent) {
   percent = std::clamp(percent, 100, 400);
   cpu_divider = 179200 / percent;
@@ -230,7 +235,7 @@ void MegaDrive::run_frame() {
     if (i == 0) vdp.vblank = 0;
 
     if (i < active) {
-      vdp.render_line(i);
+      if (!hardware_timing()) vdp.render_line(i);
       if (i == z80_int_drop_line) {
         z80.interrupt_line = 0;
         z80_int_drop_line = -1;
@@ -250,6 +255,10 @@ void MegaDrive::run_frame() {
 
     run_until(line_start + 2560);
     vdp.current_time = line_start + 2560;
+    // The console draws a line late in the line before it shows, so what a
+    // horizontal-interrupt handler writes after line L's interrupt shows from
+    // line L + 1; rendering just before the counter steps gives that.
+    if (hardware_timing() && i < active) vdp.render_line(i);
 
     if (i > active) {
       vdp.hint_counter = vdp.regs[10];

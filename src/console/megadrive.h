@@ -16,6 +16,7 @@
 #include "console/rom_patch.h"
 #include "console/sound/psg.h"
 #include "console/sound/ym2612.h"
+#include "console/timing_profile.h"
 #include "console/vdp/vdp.h"
 #include "console/z80/z80.h"
 
@@ -56,6 +57,11 @@ class MegaDrive {
   std::vector<uint8_t> save_state() const;
   bool load_state(const uint8_t* data, size_t size);
   bool load_state(const std::vector<uint8_t>& blob) { return load_state(blob.data(), blob.size()); }
+
+  // Chosen once, after load_rom and before reset; the VDP follows it.
+  void set_timing_profile(TimingProfile profile);
+  TimingProfile timing_profile() const { return timing_; }
+  bool hardware_timing() const { return timing_ == TimingProfile::Hardware; }
 
   // Overclock: percentage 100..400 of the console's 68000 clock.
   void set_cpu_speed(int percent);
@@ -167,6 +173,8 @@ class MegaDrive {
   std::unordered_map<uint32_t, std::shared_ptr<const ExecAction>> exec_hooks_;
   std::vector<uint8_t> hook_bitmap_;
   bool hooks_present_ = false;
+
+  TimingProfile timing_ = TimingProfile::Original;
 
   std::vector<int32_t> fm_scratch_;
   std::vector<int32_t> psg_scratch_;

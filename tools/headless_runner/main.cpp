@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
 
   auto md = std::make_unique<MegaDrive>();
   if (!md->load_rom(rom_bytes)) return fail("not a usable ROM image: " + options->rom_path);
+  md->set_timing_profile(options->timing.value_or(TimingProfile::Original));
   md->reset();
   if (!options->state_in_path.empty()) {
     std::vector<uint8_t> blob;

@@ -82,6 +82,9 @@ class Vdp {
 
   VdpBus bus;
   int32_t cpu_divider = 1792;
+  // Set by the machine for its hardware timing profile: DMA moves its bytes
+  // line by line and data-port writes go through the write FIFO.
+  uint8_t hardware_timing = 0;
 
   // Timing state driven by the machine.
   int32_t current_line = 0;
