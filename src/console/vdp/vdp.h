@@ -159,6 +159,11 @@ class Vdp {
   void dma_fill(uint16_t word);
   void dma_copy();
   int dma_bytes_per_line() const;
+  // Master cycles a transfer of `bytes` takes from now: at the rate in force
+  // now in the original timing, line by line in the hardware timing.
+  int64_t transfer_cycles(int64_t bytes) const;
+  // When a transfer of `bytes` started at `start` ends, line by line.
+  int64_t transfer_end(int64_t start, int64_t bytes) const;
   int dma_length() const;
   int line_cycles() const;
   void update_interrupt_level();
