@@ -85,6 +85,10 @@ class Vdp {
   // Set by the machine for its hardware timing profile: DMA moves its bytes
   // line by line and data-port writes go through the write FIFO.
   uint8_t hardware_timing = 0;
+  // The write FIFO of the hardware timing: when each of its four entries has
+  // reached memory (master cycles into the frame; in the past = free).
+  static constexpr int kFifoEntries = 4;
+  int64_t fifo_done[kFifoEntries] = {};
 
   // Timing state driven by the machine.
   int32_t current_line = 0;
@@ -167,6 +171,10 @@ class Vdp {
   int dma_length() const;
   int line_cycles() const;
   void update_interrupt_level();
+  // Hardware timing: queues a data-port write that needs `slots` access slots
+  // and stalls the 68000 while all four entries are still waiting.
+  void fifo_push(int slots);
+  int fifo_pending() const;
 
   // Layers of one line. Row bytes: colour index in bits 0-3 (0 transparent),
   // palette in bits 4-5, priority in bit 7.

@@ -19,6 +19,7 @@ void Vdp::reset_vdp() {
   hint_counter = 0;
   hv_latch_active = 0;
   dma_busy_until = 0;
+  for (int64_t& done : fifo_done) done = 0;
   // The overflow flag deliberately survives: a reset does not clear it.
   clear_inbetween_history();
 }
@@ -91,6 +92,7 @@ void Vdp::store_data_word(uint16_t word) {
 
 void Vdp::write_data(uint16_t word) {
   command_pending = 0;
+  if (hardware_timing) fifo_push((code & 0x0F) == 1 ? 2 : 1);
   store_data_word(word);
   address = uint16_t(address + regs[15]);
   if (fill_armed) {
