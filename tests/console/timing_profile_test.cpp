@@ -138,4 +138,62 @@ TEST(TimingProfile, PowerOnFrameIsOnlyTheBlankingOfThe192LineMode) {
   EXPECT_LT(hardware->cpu_position, MegaDrive::kSliceCycles);
 }
 
+std::unique_ptr<MegaDrive> fresh(TimingProfile profile) {
+  auto md = std::make_unique<MegaDrive>();
+  md->load_rom(read_fixture("bus_waits"));
+  md->set_timing_profile(profile);
+  md->reset();
+  return md;
+}
+
+TEST(TimingProfileState, HardwareStateRidesAfterTheUnchangedBlob) {
+  const auto original = run("bus_waits", TimingProfile::Original, 3);
+  const auto hardware = run("bus_waits", TimingProfile::Hardware, 3);
+  const std::vector<uint8_t> plain = original->save_state();
+  const std::vector<uint8_t> extended = hardware->save_state();
+  ASSERT_EQ(plain.size(), 140834u);
+  ASSERT_EQ(extended.size(), 140834u + 48u);
+  EXPECT_EQ(std::string(extended.begin() + 140834, extended.begin() + 140838), "QTMX");
+  EXPECT_EQ(extended[140838], 1);  // version
+  EXPECT_EQ(extended[140842], 1);  // the profile
+
+  // A hardware machine continues exactly from its own state...
+  auto copy = fresh(TimingProfile::Hardware);
+  ASSERT_TRUE(copy->load_state(extended));
+  EXPECT_EQ(copy->save_state(), extended);
+  for (int i = 0; i < 5; ++i) {
+    copy->run_frame();
+    hardware->run_frame();
+  }
+  EXPECT_EQ(copy->save_state(), hardware->save_state());
+  // ...and takes a plain blob with nothing queued; the original refuses the
+  // hardware's state and keeps running unchanged.
+  EXPECT_TRUE(fresh(TimingProfile::Hardware)->load_state(plain));
+  auto keeps = fresh(TimingProfile::Original);
+  const std::vector<uint8_t> before = keeps->save_state();
+  EXPECT_FALSE(keeps->load_state(extended));
+  EXPECT_EQ(keeps->save_state(), before);
+}
+
+TEST(TimingProfileState, DamagedExtensionIsRefused) {
+  const std::vector<uint8_t> good = run("bus_waits", TimingProfile::Hardware, 2)->save_state();
+  struct Damage {
+    const char* what;
+    size_t offset;  // from the end of the blob
+    uint8_t value;
+  };
+  const Damage cases[] = {
+      {"magic", 0, 'X'},         {"version", 4, 2},          {"profile", 8, 2},
+      {"padding", 9, 1},         {"refresh counter", 12, 126}, {"refresh sign", 15, 0x80},
+      {"FIFO entry sign", 23, 0x80},
+  };
+  for (const Damage& d : cases) {
+    std::vector<uint8_t> bad = good;
+    bad[140834 + d.offset] = d.value;
+    EXPECT_FALSE(fresh(TimingProfile::Hardware)->load_state(bad)) << d.what;
+  }
+  std::vector<uint8_t> short_one(good.begin(), good.end() - 1);
+  EXPECT_FALSE(fresh(TimingProfile::Hardware)->load_state(short_one));
+}
+
 }  // namespace
