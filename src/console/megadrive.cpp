@@ -49,7 +49,7 @@ int vdp_line_cycles(void* user) {
 void vdp_stall_cpu(void* user, int cycles) {
   MegaDrive& md = machine(user);
   md.cpu.slice_cycles += cycles;
-  md.cpu_stalled_cycles += cycles;
+  if (md.hardware_timing()) md.cpu_stalled_cycles += cycles;
 }
 void vdp_set_level(void* user, int level) { machine(user).cpu.interrupt_level = level; }
 
@@ -210,8 +210,10 @@ void MegaDrive::run_until(int64_t target) {
       const int cycles = int(std::max<int64_t>(1, (wanted + cpu_divider - 1) / cpu_divider));
       int executed = cpu.run(cycles);
       cpu.slice_cycles = 0;
-      if (hardware_timing()) executed += refresh_wait(executed - cpu_stalled_cycles);
-      cpu_stalled_cycles = 0;
+      if (hardware_timing()) [[unlikely]] {
+        executed += refresh_wait(executed - cpu_stalled_cycles);
+        cpu_stalled_cycles = 0;
+      }
       const int64_t h = cpu_remainder + int64_t(executed) * cpu_divider;
       cpu_position += h >> 8;
       cpu_remainder = int32_t(h & 0xFF);

@@ -273,6 +273,7 @@ void MegaDrive::bus_write16(uint32_t address, uint16_t value) {
     if (port < 0x08) {
       vdp.current_time = now();
       if (port < 0x04) {
+        if (hardware_timing() && !z80_slice_running) vdp.queue_data_write();
         vdp.write_data(value);
       } else {
         vdp.write_control(value);

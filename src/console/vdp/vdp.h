@@ -48,6 +48,10 @@ class Vdp {
   uint16_t read_data();
   uint16_t read_status();
   uint16_t read_hv();
+  // Hardware timing, before a data-port write: queues it in the write FIFO
+  // (a VRAM word needs two access slots, CRAM and VSRAM one) and stalls the
+  // 68000 while all four entries are still waiting.
+  void queue_data_write();
 
   void reset_vdp();
   // Renders one display line into the main picture (lines above 239 ignored).
@@ -171,10 +175,9 @@ class Vdp {
   int dma_length() const;
   int line_cycles() const;
   void update_interrupt_level();
-  // Hardware timing: queues a data-port write that needs `slots` access slots
-  // and stalls the 68000 while all four entries are still waiting.
-  void fifo_push(int slots);
   int fifo_pending() const;
+  // Status bits 9 (FIFO empty) and 8 (full) as the hardware timing has them.
+  uint16_t fifo_status(uint16_t status) const;
 
   // Layers of one line. Row bytes: colour index in bits 0-3 (0 transparent),
   // palette in bits 4-5, priority in bit 7.

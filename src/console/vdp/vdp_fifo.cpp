@@ -12,7 +12,15 @@ int Vdp::fifo_pending() const {
   return pending;
 }
 
-void Vdp::fifo_push(int slots) {
+uint16_t Vdp::fifo_status(uint16_t status) const {
+  const int pending = fifo_pending();
+  if (pending > 0) status &= ~0x0200;
+  if (pending >= kFifoEntries) status |= 0x0100;
+  return status;
+}
+
+void Vdp::queue_data_write() {
+  const int slots = (code & 0x0F) == 1 ? 2 : 1;
   int64_t oldest = fifo_done[0];
   int oldest_index = 0;
   int64_t newest = current_time;

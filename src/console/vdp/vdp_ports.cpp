@@ -92,7 +92,6 @@ void Vdp::store_data_word(uint16_t word) {
 
 void Vdp::write_data(uint16_t word) {
   command_pending = 0;
-  if (hardware_timing) fifo_push((code & 0x0F) == 1 ? 2 : 1);
   store_data_word(word);
   address = uint16_t(address + regs[15]);
   if (fill_armed) {

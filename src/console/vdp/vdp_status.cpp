@@ -21,12 +21,7 @@ uint16_t Vdp::read_status() {
   if (hblank) status |= 0x04;
   if (current_time < dma_busy_until) status |= 0x02;
   if (pal) status |= 0x01;
-  if (hardware_timing) {
-    // Bit 9: the write FIFO is empty; bit 8: it is full.
-    const int pending = fifo_pending();
-    if (pending > 0) status &= ~0x0200;
-    if (pending >= kFifoEntries) status |= 0x0100;
-  }
+  if (hardware_timing) [[unlikely]] status = fifo_status(status);
   command_pending = 0;
   sprite_overflow = 0;
   sprite_collision = 0;
