@@ -46,7 +46,11 @@ int vdp_line_cycles(void* user) {
   return int(std::clamp<int64_t>(p, 0, MegaDrive::kLineCycles - 1));
 }
 
-void vdp_stall_cpu(void* user, int cycles) { machine(user).cpu.slice_cycles += cycles; }
+void vdp_stall_cpu(void* user, int cycles) {
+  MegaDrive& md = machine(user);
+  md.cpu.slice_cycles += cycles;
+  if (md.hardware_timing()) md.cpu_stalled_cycles += cycles;
+}
 void vdp_set_level(void* user, int level) { machine(user).cpu.interrupt_level = level; }
 
 uint8_t z80_read(void* user, uint16_t address);
@@ -143,6 +147,8 @@ void MegaDrive::reset() {
   std::memset(io_control, 0, sizeof io_control);
   cpu_position = z80_position = audio_position = line_start = 0;
   cpu_remainder = 0;
+  refresh_counter = 0;
+  cpu_stalled_cycles = 0;
   frame_count = 0;
   z80_bus_request = 0;
   z80_reset = 1;
@@ -154,6 +160,35 @@ void MegaDrive::reset() {
     rebuild_page_tables();
   }
   cpu.reset_cpu();
+  first_line_ = 0;
+  if (hardware_timing()) start_in_power_on_blanking();
+}
+
+void MegaDrive::start_in_power_on_blanking() {
+  // At power-on the VDP is in its 192-line mode and the beam is where that
+  // mode's vertical blanking begins: the first frame the 68000 sees is only
+  // its blanking lines, which sets the phase of everything after against the
+  // vertical interrupt.
+  first_line_ = kPowerOnBlankingLine;
+  line_start = int64_t(first_line_) * kLineCycles;
+  cpu_position = z80_position = audio_position = line_start;
+}
+
+void MegaDrive::set_timing_profile(TimingProfile profile) {
+  timing_ = profile;
+  vdp.hardware_timing = profile == TimingProfile::Hardware ? 1 : 0;
+}
+
+int MegaDrive::refresh_wait(int worked) {
+  // The DRAM refresh takes the bus for 2 of every 128 68000 clocks: after
+  // each 126 clocks of work the 68000 waits 2.
+  constexpr int kWork = 126;
+  constexpr int kWait = 2;
+  if (worked <= 0) return 0;
+  refresh_counter += worked;
+  const int refreshes = refresh_counter / kWork;
+  refresh_counter -= refreshes * kWork;
+  return refreshes * kWait;
 }
 
 void MegaDrive::set_cpu_speed(int percent) {
@@ -176,8 +211,12 @@ void MegaDrive::run_until(int64_t target) {
     if (cpu_position < step_end) {
       const int64_t wanted = (step_end - cpu_position) * 256 - cpu_remainder;
       const int cycles = int(std::max<int64_t>(1, (wanted + cpu_divider - 1) / cpu_divider));
-      const int executed = cpu.run(cycles);
+      int executed = cpu.run(cycles);
       cpu.slice_cycles = 0;
+      if (hardware_timing()) [[unlikely]] {
+        executed += refresh_wait(executed - cpu_stalled_cycles);
+        cpu_stalled_cycles = 0;
+      }
       const int64_t h = cpu_remainder + int64_t(executed) * cpu_divider;
       cpu_position += h >> 8;
       cpu_remainder = int32_t(h & 0xFF);
@@ -224,7 +263,10 @@ void MegaDrive::run_frame() {
   audio_frames = 0;
   vdp.pal = pal;
 
-  for (int i = 0; i < lines; ++i) {
+  // Only the first frame after a reset in the hardware timing starts late.
+  const int first_line = first_line_;
+  first_line_ = 0;
+  for (int i = first_line; i < lines; ++i) {
     const int active = vdp.active_lines();
     current_line = i;
     vdp.current_line = i;
@@ -233,7 +275,7 @@ void MegaDrive::run_frame() {
     if (i == 0) vdp.vblank = 0;
 
     if (i < active) {
-      vdp.render_line(i);
+      if (!hardware_timing()) vdp.render_line(i);
       if (i == z80_int_drop_line) {
         z80.interrupt_line = 0;
         z80_int_drop_line = -1;
@@ -253,6 +295,10 @@ void MegaDrive::run_frame() {
 
     run_until(line_start + 2560);
     vdp.current_time = line_start + 2560;
+    // The console draws a line late in the line before it shows, so what a
+    // horizontal-interrupt handler writes after line L's interrupt shows from
+    // line L + 1; rendering just before the counter steps gives that.
+    if (hardware_timing() && i < active) vdp.render_line(i);
 
     if (i > active) {
       vdp.hint_counter = vdp.regs[10];
@@ -271,6 +317,9 @@ void MegaDrive::run_frame() {
   z80_position -= length;
   audio_position -= length;
   vdp.dma_busy_until = std::max<int64_t>(0, vdp.dma_busy_until - length);
+  if (hardware_timing()) {
+    for (int64_t& done : vdp.fifo_done) done = std::max<int64_t>(0, done - length);
+  }
   ++frame_count;
   vdp.odd_frame ^= 1;
   // The six-button pads' time-outs count in this frame's lines; a count
@@ -296,7 +345,10 @@ uint8_t z80_read(void* user, uint16_t address) {
   if (address < 0x8000) return 0xFF;
   // The bank window: each access costs the Z80 three wait cycles.
   md.z80.extra_cycles += 3;
-  return md.bus_read8(uint32_t(md.z80_bank) << 15 | (address & 0x7FFF));
+  const uint32_t target = uint32_t(md.z80_bank) << 15 | (address & 0x7FFF);
+  // The console does not answer the Z80's reads of 68000 work RAM.
+  if (md.hardware_timing() && target >= 0xE00000) return 0xFF;
+  return md.bus_read8(target);
 }
 
 void z80_write(void* user, uint16_t address, uint8_t value) {

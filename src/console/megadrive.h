@@ -16,6 +16,7 @@
 #include "console/rom_patch.h"
 #include "console/sound/psg.h"
 #include "console/sound/ym2612.h"
+#include "console/timing_profile.h"
 #include "console/vdp/vdp.h"
 #include "console/z80/z80.h"
 
@@ -56,6 +57,11 @@ class MegaDrive {
   std::vector<uint8_t> save_state() const;
   bool load_state(const uint8_t* data, size_t size);
   bool load_state(const std::vector<uint8_t>& blob) { return load_state(blob.data(), blob.size()); }
+
+  // Chosen once, after load_rom and before reset; the VDP follows it.
+  void set_timing_profile(TimingProfile profile);
+  TimingProfile timing_profile() const { return timing_; }
+  bool hardware_timing() const { return timing_ == TimingProfile::Hardware; }
 
   // Overclock: percentage 100..400 of the console's 68000 clock.
   void set_cpu_speed(int percent);
@@ -151,6 +157,27 @@ class MegaDrive {
   void bus_write8(uint32_t address, uint8_t value);
   void bus_write16(uint32_t address, uint16_t value);
 
+  // ---- Hardware timing profile only ----
+  // 68000 clocks that held the bus since the last memory refresh wait.
+  int32_t refresh_counter = 0;
+  // 68000 cycles the VDP stalled the running slice by (off the bus).
+  int32_t cpu_stalled_cycles = 0;
+  // Wait cycles memory refresh adds to `worked` 68000 clocks on the bus.
+  int refresh_wait(int worked);
+  // What an undriven data bus reads: the 68000's last prefetched word, taken
+  // as the word at its program counter.
+  uint16_t open_bus() const;
+  // The 68000 reaches the Z80's RAM and the sound chips only while it holds
+  // the Z80 bus, which the Z80 grants only when it is out of reset.
+  bool z80_bus_granted() const { return z80_bus_request && !z80_reset; }
+  // The Z80 area and the Z80 control registers as the console decodes them.
+  // A 68000 access to the Z80 area: costs one extra cycle; true when it
+  // reaches the area, false when the bus is not held (reads float, writes drop).
+  bool hardware_z80_area_access();
+  uint8_t open_bus8(uint32_t address) const;
+  uint8_t hardware_z80_control_read8(uint32_t address) const;
+  uint16_t hardware_z80_control_read16(uint32_t address) const;
+
   uint8_t io_read(unsigned reg);
   uint8_t pad_read(int port);
   // A write to port n's data or control register: counts TH edges.
@@ -167,6 +194,15 @@ class MegaDrive {
   std::unordered_map<uint32_t, std::shared_ptr<const ExecAction>> exec_hooks_;
   std::vector<uint8_t> hook_bitmap_;
   bool hooks_present_ = false;
+
+  // Hardware timing: the power-on frame starts at the first blanking line of
+  // the VDP's 192-line mode.
+  static constexpr int kPowerOnBlankingLine = 192;
+  void start_in_power_on_blanking();
+
+  TimingProfile timing_ = TimingProfile::Original;
+  // Line the next frame starts at (not 0 only for the power-on frame).
+  int32_t first_line_ = 0;
 
   std::vector<int32_t> fm_scratch_;
   std::vector<int32_t> psg_scratch_;

@@ -92,6 +92,7 @@ uint8_t MegaDrive::bus_read8(uint32_t address) {
   }
   if (address >= 0xE00000) return ram[address & 0xFFFF];
   if (address >= 0xA00000 && address <= 0xA0FFFF) {
+    if (hardware_timing() && !hardware_z80_area_access()) return open_bus8(address);
     if (!(address & 0x4000)) return z80_ram[address & 0x1FFF];
     const uint32_t low15 = address & 0x7FFF;
     if (low15 >= 0x4000 && low15 < 0x6000) {
@@ -101,6 +102,7 @@ uint8_t MegaDrive::bus_read8(uint32_t address) {
     return 0xFF;
   }
   if (address >= 0xA10000 && address <= 0xA1001F) return io_read(address & 0x1F);
+  if (hardware_timing() && address >= 0xA11100 && address <= 0xA112FF) return hardware_z80_control_read8(address);
   if (address >= 0xA11100 && address <= 0xA111FF) {
     if (address & 1) return 0;
     return z80_bus_request ? 0 : 1;
@@ -137,6 +139,7 @@ uint16_t MegaDrive::bus_read16(uint32_t address) {
     return uint16_t(ram[offset] << 8 | ram[offset + 1]);
   }
   if (address >= 0xA00000 && address <= 0xA0FFFF) {
+    if (hardware_timing() && !hardware_z80_area_access()) return open_bus();
     if (!(address & 0x4000)) {
       const uint8_t byte = z80_ram[address & 0x1FFF];
       return uint16_t(byte << 8 | byte);
@@ -153,6 +156,7 @@ uint16_t MegaDrive::bus_read16(uint32_t address) {
     const uint8_t byte = io_read((address & 0x1F) | 1);
     return uint16_t(byte << 8 | byte);
   }
+  if (hardware_timing() && address >= 0xA11100 && address <= 0xA112FF) return hardware_z80_control_read16(address);
   if (address >= 0xA11100 && address <= 0xA111FF) return z80_bus_request ? 0 : 0x0100;
   return 0xFFFF;
 }
@@ -172,6 +176,7 @@ void MegaDrive::bus_write8(uint32_t address, uint8_t value) {
     return;
   }
   if (address >= 0xA00000 && address <= 0xA0FFFF) {
+    if (hardware_timing() && !hardware_z80_area_access()) return;
     if (!(address & 0x4000)) {
       z80_ram[address & 0x1FFF] = value;
       return;
@@ -236,6 +241,7 @@ void MegaDrive::bus_write16(uint32_t address, uint16_t value) {
     if (port < 0x08) {
       vdp.current_time = now();
       if (port < 0x04) {
+        if (hardware_timing() && !z80_slice_running) vdp.queue_data_write();
         vdp.write_data(value);
       } else {
         vdp.write_control(value);

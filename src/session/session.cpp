@@ -68,6 +68,7 @@ bool Session::load(const GameModule* game, const std::vector<uint8_t>& rom_bytes
     return false;
   }
   module = game;
+  machine->set_timing_profile(wanted_timing());
   machine->reset();
   clear_audio();
   if (configured) {
@@ -83,11 +84,21 @@ bool Session::load(const GameModule* game, const std::vector<uint8_t>& rom_bytes
 
 void Session::reset() {
   if (!loaded_) return;
+  // The timing is chosen as the machine starts over, never mid-run.
+  machine->set_timing_profile(wanted_timing());
   machine->reset();
   clear_audio();
   if (soundtrack) soundtrack->clear_playback();
   if (configured) apply_config(config);
   bar_left = bar_right = float(applied.wide);
+}
+
+TimingProfile Session::wanted_timing() const {
+  // The collection's games were made, patched and hooked against the
+  // original timing, so it stays theirs unless the player asks otherwise;
+  // any other ROM expects the console's own.
+  if (module && module->id() == "rom") return TimingProfile::Hardware;
+  return configured && settings.timing == 1 ? TimingProfile::Hardware : TimingProfile::Original;
 }
 
 GameConfig Session::derive_config(const Settings& s) const {

@@ -113,6 +113,8 @@ class Session {
 
  private:
   GameConfig derive_config(const Settings& s) const;
+  // The timing profile the machine takes at its next load or reset.
+  TimingProfile wanted_timing() const;
   void configure_machine(const Settings& s);
   void update_bars();
   void bars_to_full_width();

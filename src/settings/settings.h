@@ -70,6 +70,9 @@ struct Settings {
   bool plw_spawn_fix = false;
   std::string slang_preset;
   int run_ahead = 0;  // 0..2 frames
+  // The three games' timing model: 0 original, 1 hardware. Any other ROM
+  // always runs with the hardware timing.
+  int timing = 0;
   // [audio]
   int volume = 80;                                       // 0..100
   int music_volume = 100;                                // 0..100, kept in the file only

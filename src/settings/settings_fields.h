@@ -43,6 +43,7 @@ inline const SettingsField kSettingsFields[] = {
     {"video", "high_frame_rate", &Settings::high_frame_rate},
     {"video", "slang_preset", &Settings::slang_preset},
     {"video", "run_ahead", IntRange{&Settings::run_ahead, 0, 2}},
+    {"video", "timing", IntRange{&Settings::timing, 0, 1}},
     {"audio", "volume", IntRange{&Settings::volume, 0, 100}},
     {"audio", "music_volume", IntRange{&Settings::music_volume, 0, 100}},
     {"audio", "filter", IntRange{&Settings::audio_filter, 0, 2}},

@@ -176,6 +176,8 @@ ScriptSetResult apply_script_set(const std::string& argument, Settings& settings
     settings.slang_preset = text;
   } else if (key == "run_ahead") {
     settings.run_ahead = std::clamp(value, 0, 2);
+  } else if (key == "timing") {
+    settings.timing = std::clamp(value, 0, 1);
   } else if (key == "resume") {
     settings.resume = value != 0;
   } else if (key == "pad_type1" || key == "pad_type2") {

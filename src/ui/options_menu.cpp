@@ -133,6 +133,15 @@ MenuPage build_options_menu(const OptionsRef& context) {
       },
       "Speeds up the console's processor, so busy scenes no longer slow down as they do on a real console. "
       "The game's music and speed stay the same."));
+  rows.push_back(MenuItem::make_choice(
+      "Timing", {"Original", "Hardware"}, [context] { return context->settings->timing == 1 ? 1 : 0; },
+      [context](int32_t choice) {
+        if (choice < 0 || choice > 1) return;
+        context->settings->timing = choice;
+        apply(*context);
+      },
+      "Original keeps the timing these games were made for; Hardware follows the console's own raster and "
+      "bus timing. Takes effect when a game starts or is reset. Other ROMs always use Hardware."));
   rows.push_back(held_speed_toggle(
       context, "Fast Forward", &Settings::fast_forward, kHotkeyFastForward,
       "Hold the fast forward key or button for 4x speed (they can be changed under Controls).", false));

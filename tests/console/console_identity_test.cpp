@@ -159,6 +159,8 @@ struct RunHashes {
 std::unique_ptr<MegaDrive> boot(const std::vector<uint8_t>& image, const RendererSetup& setup) {
   auto md = std::make_unique<MegaDrive>();
   EXPECT_TRUE(md->load_rom(image));
+  // The recorded hashes are the original timing's; the hardware timing has its own tests.
+  md->set_timing_profile(TimingProfile::Original);
   md->reset();
   configure(*md, setup);
   return md;

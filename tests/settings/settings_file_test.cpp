@@ -16,7 +16,7 @@ const char kDefaultFile[] =
     "\n[video]\nfullscreen=1\nmonitor=\nwindow_scale=3\nvsync=1\nfilter=1\nwidescreen=2\naspect=0\n"
     "integer_scale=0\ncolor=0\nbrightness=0\nsaturation=0\ngamma=0\nno_sprite_limit=1\nhud_anchor=1\n"
     "show_fps=0\nblack_frames=0\ncpu_speed=100\nplw_spawn_fix=0\nhigh_frame_rate=0\nslang_preset=\n"
-    "run_ahead=0\n"
+    "run_ahead=0\ntiming=0\n"
     "\n[audio]\nvolume=80\nmusic_volume=100\nfilter=1\nladder_effect=1\nsoundtrack_volume=70\n"
     "\n[input1]\nkey_up=38\nkey_down=40\nkey_left=37\nkey_right=39\nkey_a=90\nkey_b=88\nkey_c=67\nkey_start="
     "13\n"

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "console/crc32.h"
 #include "console/fnv1a.h"
 #include "console/megadrive.h"
+#include "games/game_module.h"
 #include "picture_writer.h"
 #include "runner_options.h"
 #include "session_run.h"
@@ -54,6 +56,16 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   return bool(out);
 }
 
+// The collection's own games keep the timing they were made against; any
+// other ROM gets the console's.
+TimingProfile default_timing(const std::vector<uint8_t>& rom_bytes) {
+  const uint32_t crc = crc32(rom_bytes);
+  for (const KnownRom& known : known_roms(create_game_modules())) {
+    if (known.crc == crc && known.size == rom_bytes.size()) return TimingProfile::Original;
+  }
+  return TimingProfile::Hardware;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +98,7 @@ int main(int argc, char** argv) {
 
   auto md = std::make_unique<MegaDrive>();
   if (!md->load_rom(rom_bytes)) return fail("not a usable ROM image: " + options->rom_path);
+  md->set_timing_profile(options->timing.value_or(default_timing(rom_bytes)));
   md->reset();
   if (!options->state_in_path.empty()) {
     std::vector<uint8_t> blob;

@@ -39,6 +39,17 @@ std::optional<RunnerOptions> parse_runner_options(const std::vector<std::string>
       if (!v) return std::nullopt;
       options.soundtrack_cue = *v;
       options.session = true;
+    } else if (arg == "--timing") {
+      const std::string* v = value("--timing");
+      if (!v) return std::nullopt;
+      if (*v == "original") {
+        options.timing = TimingProfile::Original;
+      } else if (*v == "hardware") {
+        options.timing = TimingProfile::Hardware;
+      } else {
+        error = "--timing takes original or hardware";
+        return std::nullopt;
+      }
     } else if (arg == "--session") {
       options.session = true;
     } else if (!arg.empty() && arg[0] == '-') {
@@ -54,7 +65,7 @@ std::optional<RunnerOptions> parse_runner_options(const std::vector<std::string>
   if (options.rom_path.empty() || !have_frames) {
     error =
         "usage: headless_runner ROM --frames N [--pads FILE] [--png OUT] [--wav OUT] [--state-in FILE] "
-        "[--state-out FILE] [--session] [--soundtrack CUE]";
+        "[--state-out FILE] [--session] [--soundtrack CUE] [--timing original|hardware]";
     return std::nullopt;
   }
   return options;

@@ -3,6 +3,8 @@
 
 #include <optional>
 #include <string>
+
+#include "console/timing_profile.h"
 #include <vector>
 
 struct RunnerOptions {
@@ -17,6 +19,9 @@ struct RunnerOptions {
   bool session = false;  // run inside a Session: 32-bit picture, 48 kHz audio
   // A soundtrack pack's cue sheet to attach (implies --session).
   std::string soundtrack_cue;
+  // --timing original|hardware; without it, the collection's own games run
+  // with the original timing and any other ROM with the hardware timing.
+  std::optional<TimingProfile> timing;
 };
 
 // Parses argv; on failure returns nothing and sets `error` to a one-line reason.

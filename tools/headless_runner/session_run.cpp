@@ -28,6 +28,12 @@ int run_session(const RunnerOptions& options, const std::vector<uint8_t>& rom_by
   session->set_output_rate(kOutputRate);
   if (!session->load(module.get(), rom_bytes)) return fail("not a usable ROM image: " + options.rom_path);
   session->apply_settings(Settings{});
+  if (options.timing) {
+    // The session takes the hardware timing for any ROM; --timing overrides
+    // it, from power-on.
+    session->machine->set_timing_profile(*options.timing);
+    session->machine->reset();
+  }
   if (!options.soundtrack_cue.empty()) {
     // The cue sheet alone makes the pack: the ROM given is taken as already patched.
     SoundtrackPack pack;

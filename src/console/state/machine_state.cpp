@@ -5,6 +5,7 @@
 #include "console/megadrive.h"
 #include "console/state/chip_state.h"
 #include "console/state/state_layout.h"
+#include "console/state/timing_state.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct CheckedState {
 
 bool check_state(const uint8_t* data, size_t size, CheckedState& out) {
   if (data == nullptr || size != state_layout::kBlobBytes) return false;
-  StateReader r(data, size);
+  StateReader r(data, state_layout::kBlobBytes);
   if (r.u32() != state_layout::kMagic || r.u32() != state_layout::kVersion) return false;
   read_machine_fields(r, out.machine);
   read_m68k(r, out.m68k);
@@ -37,7 +38,9 @@ bool check_state(const uint8_t* data, size_t size, CheckedState& out) {
 }  // namespace
 
 std::vector<uint8_t> MegaDrive::save_state() const {
-  std::vector<uint8_t> blob(state_layout::kBlobBytes);
+  // Only the hardware timing carries state beyond the fixed blob.
+  const size_t extension = hardware_timing() ? timing_state::kBytes : 0;
+  std::vector<uint8_t> blob(state_layout::kBlobBytes + extension);
   StateWriter w(blob.data(), blob.size());
   w.u32(state_layout::kMagic);
   w.u32(state_layout::kVersion);
@@ -49,6 +52,7 @@ std::vector<uint8_t> MegaDrive::save_state() const {
   write_psg(w, psg);
   w.bytes(ram, sizeof ram);
   w.bytes(z80_ram, sizeof z80_ram);
+  if (extension) timing_state::write(w, *this);
   // The sections add up to the size by construction; a writer that ever
   // disagreed would produce a blob no machine accepts, so say so at once.
   if (!w.ok() || w.offset() != blob.size()) blob.clear();
@@ -56,8 +60,17 @@ std::vector<uint8_t> MegaDrive::save_state() const {
 }
 
 bool MegaDrive::load_state(const uint8_t* data, size_t size) {
+  // A blob alone (as every machine of the original timing writes) loads into
+  // either profile; the timing extension only into a machine of its profile.
+  const bool extended = size == state_layout::kBlobBytes + timing_state::kBytes;
   CheckedState state;
-  if (!check_state(data, size, state)) return false;
+  if (!check_state(data, extended ? state_layout::kBlobBytes : size, state)) return false;
+  timing_state::Fields timing;
+  if (extended) {
+    StateReader r(data + state_layout::kBlobBytes, timing_state::kBytes);
+    if (!timing_state::read(r, state.machine.frame_cycles(), timing)) return false;
+    if (timing.profile != uint8_t(timing_profile())) return false;
+  }
 
   apply_machine_fields(state.machine, *this);
   apply_m68k(state.m68k, cpu);
@@ -66,6 +79,12 @@ bool MegaDrive::load_state(const uint8_t* data, size_t size) {
   apply_sound(state.sound, ym, psg);
   std::copy_n(state.ram, sizeof ram, ram);
   std::copy_n(state.z80_ram, sizeof z80_ram, z80_ram);
+  if (extended) {
+    timing_state::apply(timing, *this);
+  } else {
+    timing_state::apply_defaults(*this);
+  }
+  first_line_ = 0;
 
   // The pictures the in-between frames are made from belong to another
   // moment of the game.

@@ -49,6 +49,10 @@ class Vdp {
   uint16_t read_data();
   uint16_t read_status();
   uint16_t read_hv();
+  // Hardware timing, before a data-port write: queues it in the write FIFO
+  // (a VRAM word needs two access slots, CRAM and VSRAM one) and stalls the
+  // 68000 while all four entries are still waiting.
+  void queue_data_write();
 
   void reset_vdp();
   // Renders one display line into the main picture (lines above 239 ignored).
@@ -83,6 +87,13 @@ class Vdp {
 
   VdpBus bus;
   int32_t cpu_divider = 1792;
+  // Set by the machine for its hardware timing profile: DMA moves its bytes
+  // line by line and data-port writes go through the write FIFO.
+  uint8_t hardware_timing = 0;
+  // The write FIFO of the hardware timing: when each of its four entries has
+  // reached memory (master cycles into the frame; in the past = free).
+  static constexpr int kFifoEntries = 4;
+  int64_t fifo_done[kFifoEntries] = {};
 
   // Timing state driven by the machine.
   int32_t current_line = 0;
@@ -157,9 +168,17 @@ class Vdp {
   void dma_fill(uint16_t word);
   void dma_copy();
   int dma_bytes_per_line() const;
+  // Master cycles a transfer of `bytes` takes from now: at the rate in force
+  // now in the original timing, line by line in the hardware timing.
+  int64_t transfer_cycles(int64_t bytes) const;
+  // When a transfer of `bytes` started at `start` ends, line by line.
+  int64_t transfer_end(int64_t start, int64_t bytes) const;
   int dma_length() const;
   int line_cycles() const;
   void update_interrupt_level();
+  int fifo_pending() const;
+  // Status bits 9 (FIFO empty) and 8 (full) as the hardware timing has them.
+  uint16_t fifo_status(uint16_t status) const;
 
   // Layers of one line. Row bytes: colour index in bits 0-3 (0 transparent),
   // palette in bits 4-5, priority in bit 7.

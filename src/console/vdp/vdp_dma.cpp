@@ -25,6 +25,35 @@ int Vdp::dma_bytes_per_line() const {
   return h40() ? 205 : 167;
 }
 
+int64_t Vdp::transfer_cycles(int64_t bytes) const {
+  if (!hardware_timing) return bytes * kLineCycles / dma_bytes_per_line();
+  return transfer_end(current_time, bytes) - current_time;
+}
+
+int64_t Vdp::transfer_end(int64_t start, int64_t bytes) const {
+  // The VDP gives external accesses a fixed number of slots per line: few on
+  // lines it is drawing, many in blanking or with the display off. A transfer
+  // takes whatever each line it crosses offers.
+  const int frame_lines = pal ? 313 : 262;
+  const int active_rate = h40() ? 18 : 16;
+  const int blank_rate = h40() ? 205 : 167;
+  const int active = active_lines();
+  const bool display = display_enabled();
+  int64_t t = std::max<int64_t>(start, 0);
+  // Work in 1/kLineCycles byte units so that part lines stay exact.
+  int64_t left = bytes * kLineCycles;
+  while (left > 0) {
+    const int64_t line = t / kLineCycles;
+    const int64_t into = t - line * kLineCycles;
+    const int rate = display && (line % frame_lines) < active ? active_rate : blank_rate;
+    const int64_t line_capacity = (kLineCycles - into) * rate;
+    if (left <= line_capacity) return t + (left + rate - 1) / rate;
+    left -= line_capacity;
+    t += kLineCycles - into;
+  }
+  return t;
+}
+
 void Vdp::start_dma() {
   uint8_t mode = regs[23];
   if (!(mode & 0x80)) {
@@ -53,7 +82,7 @@ void Vdp::dma_from_bus() {
 
   int64_t bytes = (code & 0x0F) == 1 ? 2 * int64_t(n) : int64_t(n);
   int divider = cpu_divider > 0 ? cpu_divider : kDefaultDivider;
-  int64_t cycles = bytes * kLineCycles / dma_bytes_per_line();
+  int64_t cycles = transfer_cycles(bytes);
   int64_t stall = std::min(cycles * 256 / divider, kMaxStall);
   if (bus.stall_cpu && stall > 0) bus.stall_cpu(bus.user, int(stall));
 }
@@ -70,7 +99,7 @@ void Vdp::dma_fill(uint16_t word) {
   }
   regs[19] = regs[20] = 0;
   code &= 0x1F;
-  dma_busy_until = current_time + int64_t(n) * kLineCycles / dma_bytes_per_line();
+  dma_busy_until = current_time + transfer_cycles(n);
 }
 
 void Vdp::dma_copy() {
@@ -86,5 +115,5 @@ void Vdp::dma_copy() {
   regs[19] = regs[20] = 0;
   code &= 0x1F;
   // A copy reads and writes every byte, so it takes twice as long.
-  dma_busy_until = current_time + int64_t(n) * 2 * kLineCycles / dma_bytes_per_line();
+  dma_busy_until = current_time + transfer_cycles(int64_t(n) * 2);
 }

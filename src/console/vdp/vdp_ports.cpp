@@ -19,6 +19,7 @@ void Vdp::reset_vdp() {
   hint_counter = 0;
   hv_latch_active = 0;
   dma_busy_until = 0;
+  for (int64_t& done : fifo_done) done = 0;
   // The overflow flag deliberately survives: a reset does not clear it.
   clear_inbetween_history();
 }

@@ -21,6 +21,7 @@ uint16_t Vdp::read_status() {
   if (hblank) status |= 0x04;
   if (current_time < dma_busy_until) status |= 0x02;
   if (pal) status |= 0x01;
+  if (hardware_timing) [[unlikely]] status = fifo_status(status);
   command_pending = 0;
   sprite_overflow = 0;
   sprite_collision = 0;
