@@ -80,12 +80,13 @@ TEST(ExtrasProgram, EachRunAheadFrameTakesOneFrameOffTheLatency) {
   EXPECT_EQ(frames[1], 1);
   EXPECT_EQ(frames[2], 0);
 
-  // The joypad test draws a press one frame late: run-ahead 1 shows it at once.
+  // The joypad test draws a press one or two frames late depending on the
+  // timing profile it runs under; one run-ahead frame takes one frame off.
   const int joy0 = press_to_picture_frames(folder, kJoyTest, 0, "joy0");
   const int joy1 = press_to_picture_frames(folder, kJoyTest, 1, "joy1");
   std::printf("sgdk-joy-test, run_ahead=0: %d frame(s), run_ahead=1: %d frame(s)\n", joy0, joy1);
-  EXPECT_EQ(joy0, 1);
-  EXPECT_EQ(joy1, 0);
+  EXPECT_GE(joy0, 1);
+  EXPECT_EQ(joy1, joy0 - 1);
 }
 
 TEST(ExtrasProgram, UndoRowsTakeBackQuickSaveAndQuickLoad) {

@@ -19,9 +19,11 @@ TEST(SoundtrackWav, TwentySecondsOfTheGameCarryThePacksToneAtItsPitchAndLevel) {
   const SoundtrackPack pack = write_tone_pack(folder.path());
   const std::filesystem::path wav = folder.path() / "heard.wav";
   const std::filesystem::path log = folder.path() / "runner.txt";
-  // 1199 frames at 59.92 Hz are 20 s; the game plays track 1 looped from frame 3.
+  // 1199 frames at 59.92 Hz are 20 s; the game plays track 1 looped from frame 3
+  // (counted with the original timing; the hardware timing's power-on frame is
+  // shorter and would move the request into the first two frames).
   const std::string command = std::string("\"") + QC_HEADLESS_RUNNER + "\" \"" + QC_FIXTURE_DIR +
-                              "/pack_commands.bin\" --frames 1199 --wav \"" + wav.string() +
+                              "/pack_commands.bin\" --timing original --frames 1199 --wav \"" + wav.string() +
                               "\" --soundtrack \"" + pack.cue.string() + "\" > \"" + log.string() + "\" 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
