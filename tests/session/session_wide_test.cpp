@@ -12,37 +12,15 @@
 #include "games/starwick_image.h"
 #include "session/png_writer.h"
 #include "session/session.h"
+#include "wide_session_support.h"
 
 namespace {
 
 namespace sw = starwick_wide;
 
-std::vector<uint32_t> picture(Session& session, int& width) {
-  const SessionPicture p = session.frame_picture(0);
-  width = p.width;
-  return std::vector<uint32_t>(p.pixels, p.pixels + size_t(p.width) * size_t(p.height));
-}
-
-// The console's pixel codes of the last frame.
-std::vector<uint16_t> codes(Session& session) {
-  Vdp& vdp = session.machine->vdp;
-  std::vector<uint16_t> out;
-  for (int y = 0; y < vdp.output_height; ++y) {
-    const uint16_t* row = vdp.picture_row(0, y);
-    out.insert(out.end(), row, row + vdp.output_width);
-  }
-  return out;
-}
-
-void start(Session& session, const GameModule& game, const std::vector<uint8_t>& image, int widescreen) {
-  Settings s;
-  s.widescreen = widescreen;
-  s.hud_anchor = true;
-  s.achievements = false;
-  session.set_output_rate(48000.0);
-  ASSERT_TRUE(session.load(&game, image));
-  session.apply_settings(s);
-}
+using wide_session::codes;
+using wide_session::picture;
+using wide_session::start;
 
 // The stage a level state needs: bounds, camera, and leave to move the view.
 void enter_level(MegaDrive& md, int camera_x) {
