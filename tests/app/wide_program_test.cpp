@@ -247,6 +247,39 @@ TEST(StarwickWideProgram, EveryWidthPatchesHooksAndAFourByThreeMiddle) {
   EXPECT_EQ(hashes[3], hashes[4]);
 }
 
+// The six shots of a run that switches through every widescreen choice on a
+// still picture: 320 wide, then 360, 400, 448 and 536 twice, each the 4:3
+// picture of the first shot between black bars.
+constexpr int kShotWidths[] = {320, 360, 400, 448, 536, 536};
+
+void expect_shots_widen_between_black_bars(const ProgramFolder& folder) {
+  std::error_code error;
+  std::vector<fs::path> shots;
+  for (const auto& entry : fs::directory_iterator(folder.path() / "screenshots", error))
+    shots.push_back(entry.path());
+  std::sort(shots.begin(), shots.end());
+  ASSERT_EQ(shots.size(), 6u);
+  std::vector<Rgb> pictures(shots.size());
+  for (size_t i = 0; i < shots.size(); ++i) ASSERT_TRUE(read_stored_png(shots[i], pictures[i])) << shots[i];
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const Rgb& shot = pictures[i];
+    ASSERT_EQ(shot.width, kShotWidths[i]) << i;
+    ASSERT_EQ(shot.height, 224);
+    const int wide = (shot.width - 320) / 2;
+    for (int y = 0; y < 224; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        const uint32_t got = shot.pixels[size_t(y * shot.width + x)];
+        if (x < wide || x >= wide + 320) {
+          ASSERT_EQ(got, 0u) << "shot " << i << " at " << x << "," << y;
+        } else {
+          ASSERT_EQ(got, pictures[0].pixels[size_t(y * 320 + x - wide)])
+              << "shot " << i << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 // Gloamhold in the real program, one run through every widescreen choice
 // (switched while it plays), then 900 frames of scripted input at the
 // widest. The fixture never shows a level, so each picture is the 4:3 one
@@ -276,32 +309,7 @@ TEST(GloamholdWideProgram, EveryWidthThenNineHundredFramesOfInput) {
   ASSERT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.marks.size(), 1u);
 
-  std::error_code error;
-  std::vector<fs::path> shots;
-  for (const auto& entry : fs::directory_iterator(folder.path() / "screenshots", error))
-    shots.push_back(entry.path());
-  std::sort(shots.begin(), shots.end());
-  ASSERT_EQ(shots.size(), 6u);
-  std::vector<Rgb> pictures(shots.size());
-  for (size_t i = 0; i < shots.size(); ++i) ASSERT_TRUE(read_stored_png(shots[i], pictures[i])) << shots[i];
-  const int widths[] = {320, 360, 400, 448, 536, 536};
-  for (size_t i = 0; i < shots.size(); ++i) {
-    const Rgb& shot = pictures[i];
-    ASSERT_EQ(shot.width, widths[i]) << i;
-    ASSERT_EQ(shot.height, 224);
-    const int wide = (shot.width - 320) / 2;
-    for (int y = 0; y < 224; ++y) {
-      for (int x = 0; x < shot.width; ++x) {
-        const uint32_t got = shot.pixels[size_t(y * shot.width + x)];
-        if (x < wide || x >= wide + 320) {
-          ASSERT_EQ(got, 0u) << "shot " << i << " at " << x << "," << y;
-        } else {
-          ASSERT_EQ(got, pictures[0].pixels[size_t(y * 320 + x - wide)])
-              << "shot " << i << " at " << x << "," << y;
-        }
-      }
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_shots_widen_between_black_bars(folder));
 }
 
 // Plunderwing in the real program, each revision's forged cartridge: every
@@ -336,32 +344,7 @@ void run_plunderwing(bool rev01, int frames) {
   ASSERT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.marks.size(), 1u);
 
-  std::error_code error;
-  std::vector<fs::path> shots;
-  for (const auto& entry : fs::directory_iterator(folder.path() / "screenshots", error))
-    shots.push_back(entry.path());
-  std::sort(shots.begin(), shots.end());
-  ASSERT_EQ(shots.size(), 6u);
-  std::vector<Rgb> pictures(shots.size());
-  for (size_t i = 0; i < shots.size(); ++i) ASSERT_TRUE(read_stored_png(shots[i], pictures[i])) << shots[i];
-  const int widths[] = {320, 360, 400, 448, 536, 536};
-  for (size_t i = 0; i < shots.size(); ++i) {
-    const Rgb& shot = pictures[i];
-    ASSERT_EQ(shot.width, widths[i]) << i;
-    ASSERT_EQ(shot.height, 224);
-    const int wide = (shot.width - 320) / 2;
-    for (int y = 0; y < 224; ++y) {
-      for (int x = 0; x < shot.width; ++x) {
-        const uint32_t got = shot.pixels[size_t(y * shot.width + x)];
-        if (x < wide || x >= wide + 320) {
-          ASSERT_EQ(got, 0u) << "shot " << i << " at " << x << "," << y;
-        } else {
-          ASSERT_EQ(got, pictures[0].pixels[size_t(y * 320 + x - wide)])
-              << "shot " << i << " at " << x << "," << y;
-        }
-      }
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_shots_widen_between_black_bars(folder));
 
   // What the same settings put into an in-process session of the cartridge.
   const Plunderwing game;
@@ -375,7 +358,7 @@ void run_plunderwing(bool rev01, int frames) {
     ASSERT_TRUE(session.load(&game, image));
     session.apply_settings(s);
     const int wide = session.applied.wide;
-    EXPECT_EQ(wide, (widths[choice] - 320) / 2);
+    EXPECT_EQ(wide, (kShotWidths[choice] - 320) / 2);
     const MegaDrive& md = *session.machine;
     size_t want = 0, got = 0;
     if (wide > 0) {
