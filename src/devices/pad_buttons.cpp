@@ -92,6 +92,11 @@ StickReading process_stick(float x, float y, float dead_zone) {
   return reading;
 }
 
+uint32_t stick_reach_bits(float x_low, float x_high, float y_low, float y_high, float dead_zone) {
+  return process_stick(x_low, 0, dead_zone).bits | process_stick(x_high, 0, dead_zone).bits |
+         process_stick(0, y_low, dead_zone).bits | process_stick(0, y_high, dead_zone).bits;
+}
+
 uint32_t pad_state_buttons(const platform::PadState& state) {
   uint32_t bits = 0;
   for (const PadSource& source : kPadSources) {

@@ -53,6 +53,9 @@ struct StickReading {
 // direction bits from what is left, so a stick resting inside the dead
 // zone never presses a direction.
 StickReading process_stick(float x, float y, float dead_zone);
+// The stick direction bits of the farthest a stick went each way since the
+// previous read (y negative upward), each way taken alone.
+uint32_t stick_reach_bits(float x_low, float x_high, float y_low, float y_high, float dead_zone);
 
 // Buttons and triggers of a pad-slot reading (the stick is separate).
 uint32_t pad_state_buttons(const platform::PadState& state);

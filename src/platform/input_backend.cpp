@@ -196,6 +196,12 @@ class SdlInputBackend final : public InputBackend {
     const int down = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
     state->thumb_ly = int16_t(std::clamp(-down, -32768, 32767));
     state->tapped = std::exchange(pad_taps_[size_t(user)], uint16_t(0));
+    StickReach<int16_t> reach = std::exchange(pad_reach_[size_t(user)], StickReach<int16_t>{});
+    reach.take(state->thumb_lx, state->thumb_ly);
+    state->thumb_lx_low = reach.x_low;
+    state->thumb_lx_high = reach.x_high;
+    state->thumb_ly_low = reach.y_low;
+    state->thumb_ly_high = reach.y_high;
     return true;
   }
 
@@ -254,12 +260,19 @@ class SdlInputBackend final : public InputBackend {
     const int axes = SDL_JoystickNumAxes(joystick);
     if (axes > 0) state->x = axis_thousandths(SDL_JoystickGetAxis(joystick, 0));
     if (axes > 1) state->y = axis_thousandths(SDL_JoystickGetAxis(joystick, 1));
+    StickReach<int32_t> reach;
     auto tapped = joystick_taps_.find(instance);
     if (tapped != joystick_taps_.end()) {
       state->tapped_buttons = tapped->second.buttons;
       state->tapped_hat = tapped->second.hat;
+      reach = tapped->second.reach;
       joystick_taps_.erase(tapped);
     }
+    reach.take(state->x, state->y);
+    state->x_low = reach.x_low;
+    state->x_high = reach.x_high;
+    state->y_low = reach.y_low;
+    state->y_high = reach.y_high;
     return true;
   }
 
@@ -324,6 +337,23 @@ class SdlInputBackend final : public InputBackend {
           joystick_taps_[event.jbutton.which].buttons |= uint64_t(1) << event.jbutton.button;
         }
         return;
+      case SDL_CONTROLLERAXISMOTION: {
+        const int user = pad_user(event.caxis.which);
+        if (user < 0) return;
+        // Pad layout: upward is positive.
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad_reach_[size_t(user)].take_x(event.caxis.value);
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+          pad_reach_[size_t(user)].take_y(int16_t(std::clamp(-int(event.caxis.value), -32768, 32767)));
+        }
+        return;
+      }
+      case SDL_JOYAXISMOTION:
+        if (event.jaxis.axis < 2 && joysticks_.count(event.jaxis.which) != 0) {
+          StickReach<int32_t>& reach = joystick_taps_[event.jaxis.which].reach;
+          if (event.jaxis.axis == 0) reach.take_x(axis_thousandths(event.jaxis.value));
+          if (event.jaxis.axis == 1) reach.take_y(axis_thousandths(event.jaxis.value));
+        }
+        return;
       case SDL_JOYHATMOTION:
         if (event.jhat.hat == 0 && joysticks_.count(event.jhat.which) != 0) {
           joystick_taps_[event.jhat.which].hat |= hat_tap_bits(event.jhat.value);
@@ -343,13 +373,33 @@ class SdlInputBackend final : public InputBackend {
     return bits;
   }
 
+  // The farthest a stick went each way; zero is the centre.
+  template <typename T>
+  struct StickReach {
+    T x_low = 0, x_high = 0, y_low = 0, y_high = 0;
+    void take_x(T x) {
+      x_low = std::min(x_low, x);
+      x_high = std::max(x_high, x);
+    }
+    void take_y(T y) {
+      y_low = std::min(y_low, y);
+      y_high = std::max(y_high, y);
+    }
+    void take(T x, T y) {
+      take_x(x);
+      take_y(y);
+    }
+  };
+
   struct JoystickTaps {
     uint64_t buttons = 0;
     uint8_t hat = 0;
+    StickReach<int32_t> reach;
   };
 
   bool started_ = false;
   std::array<uint16_t, kPadUsers> pad_taps_ = {};
+  std::array<StickReach<int16_t>, kPadUsers> pad_reach_ = {};
   std::map<int64_t, JoystickTaps> joystick_taps_;
   std::array<SDL_GameController*, kPadUsers> pads_ = {};
   std::map<int64_t, SDL_Joystick*> joysticks_;

@@ -57,6 +57,13 @@ struct PadState {
   // Buttons that went down since the previous read, including those let go
   // again before it: a quick tap falls between two reads at low frame rates.
   uint16_t tapped = 0;
+  // How far the left stick went each way since the previous read, the
+  // position at the read included (0 when it stayed on the other side): a
+  // push let go again between two reads still moves a menu.
+  int16_t thumb_lx_low = 0;
+  int16_t thumb_lx_high = 0;
+  int16_t thumb_ly_low = 0;
+  int16_t thumb_ly_high = 0;
 };
 
 constexpr uint32_t kHatCentred = 0xFFFF;
@@ -82,6 +89,12 @@ struct JoystickState {
   // including those let go again before it.
   uint64_t tapped_buttons = 0;
   uint8_t tapped_hat = 0;
+  // How far the two axes went each way since the previous read, as the
+  // pad's thumb_*_low/high.
+  int32_t x_low = 0;
+  int32_t x_high = 0;
+  int32_t y_low = 0;
+  int32_t y_high = 0;
 };
 
 class InputBackend {

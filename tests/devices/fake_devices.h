@@ -84,7 +84,10 @@ class FakeInputBackend final : public platform::InputBackend {
     *state = {};
     if (!s_->pads[size_t(user)]) return false;
     *state = *s_->pads[size_t(user)];
-    s_->pads[size_t(user)]->tapped = 0;  // taps are reported once
+    platform::PadState& pad = *s_->pads[size_t(user)];
+    // Taps and how far the stick went are reported once.
+    pad.tapped = 0;
+    pad.thumb_lx_low = pad.thumb_lx_high = pad.thumb_ly_low = pad.thumb_ly_high = 0;
     return true;
   }
   int pad_subtype(int user) override { return s_->subtypes[size_t(user)]; }
@@ -110,8 +113,10 @@ class FakeInputBackend final : public platform::InputBackend {
     if (j == nullptr || !j->readable || std::find(open.begin(), open.end(), instance) == open.end())
       return false;
     *state = j->state;
-    j->state.tapped_buttons = 0;  // taps are reported once
+    // Taps and how far the axes went are reported once.
+    j->state.tapped_buttons = 0;
     j->state.tapped_hat = 0;
+    j->state.x_low = j->state.x_high = j->state.y_low = j->state.y_high = 0;
     return true;
   }
   bool key_held(int vk) override { return s_->held_keys[vk]; }

@@ -227,7 +227,8 @@ TEST(UiInputTest, DirectionsRepeatWhileHeld) {
 }
 
 // A pad or joystick press let go again before the next tick reaches the
-// input layer only as an event; the poll sees the button up both times.
+// input layer only as an event; the poll sees the button up (the stick
+// centred) both times.
 TEST(UiInputTest, PadAndJoystickTapsBetweenTwoTicksMoveOnce) {
   InputRig rig;
   rig.settings.other_controllers = true;
@@ -236,41 +237,83 @@ TEST(UiInputTest, PadAndJoystickTapsBetweenTwoTicksMoveOnce) {
   rig.add_joystick(7);
   rig.tick();
   rig.tick(1600);  // past the joystick's noise check
+  // A stick push as the events told of it: how far each way (pad layout,
+  // y upward; joystick in thousandths, y downward).
+  struct Reach {
+    int32_t x_low, x_high, y_low, y_high;
+  };
   struct Case {
     const char* name;
     bool joystick;
     uint16_t pad_tap;
     uint64_t joystick_buttons;
     uint8_t hat;
-    bool UiInput::*expected;
+    Reach reach;
+    bool UiInput::*expected;  // nullptr: too small a push to move anything
   };
   const Case cases[] = {
-      {"pad d-pad down", false, platform::kPadDpadDown, 0, 0, &UiInput::down},
-      {"pad d-pad left", false, platform::kPadDpadLeft, 0, 0, &UiInput::left},
-      {"pad A", false, platform::kPadA, 0, 0, &UiInput::confirm},
-      {"pad B", false, platform::kPadB, 0, 0, &UiInput::back},
-      {"hat up", true, 0, 0, platform::kHatTapUp, &UiInput::up},
-      {"hat right", true, 0, 0, platform::kHatTapRight, &UiInput::right},
-      {"joystick button 1 (A)", true, 0, 2, 0, &UiInput::confirm},
+      {"pad d-pad down", false, platform::kPadDpadDown, 0, 0, {}, &UiInput::down},
+      {"pad d-pad left", false, platform::kPadDpadLeft, 0, 0, {}, &UiInput::left},
+      {"pad A", false, platform::kPadA, 0, 0, {}, &UiInput::confirm},
+      {"pad B", false, platform::kPadB, 0, 0, {}, &UiInput::back},
+      {"pad stick up", false, 0, 0, 0, {0, 0, 0, 30000}, &UiInput::up},
+      {"pad stick left", false, 0, 0, 0, {-32768, 0, 0, 0}, &UiInput::left},
+      {"pad stick nudged down", false, 0, 0, 0, {0, 0, -12000, 0}, nullptr},
+      {"hat up", true, 0, 0, platform::kHatTapUp, {}, &UiInput::up},
+      {"hat right", true, 0, 0, platform::kHatTapRight, {}, &UiInput::right},
+      {"joystick button 1 (A)", true, 0, 2, 0, {}, &UiInput::confirm},
+      {"joystick stick down", true, 0, 0, 0, {0, 0, 0, 1000}, &UiInput::down},
+      {"joystick stick right", true, 0, 0, 0, {0, 800, 0, 0}, &UiInput::right},
+      {"joystick stick nudged left", true, 0, 0, 0, {-400, 0, 0, 0}, nullptr},
   };
   for (const Case& c : cases) {
     if (c.joystick) {
       FakeJoystick* joystick = rig.devices.joystick(7);
       joystick->state.tapped_buttons = c.joystick_buttons;
       joystick->state.tapped_hat = c.hat;
+      joystick->state.x_low = c.reach.x_low;
+      joystick->state.x_high = c.reach.x_high;
+      joystick->state.y_low = c.reach.y_low;
+      joystick->state.y_high = c.reach.y_high;
     } else {
-      rig.pad(0).tapped = c.pad_tap;
+      platform::PadState& pad = rig.pad(0);
+      pad.tapped = c.pad_tap;
+      pad.thumb_lx_low = int16_t(c.reach.x_low);
+      pad.thumb_lx_high = int16_t(c.reach.x_high);
+      pad.thumb_ly_low = int16_t(c.reach.y_low);
+      pad.thumb_ly_high = int16_t(c.reach.y_high);
     }
     rig.tick(100);
     const UiInput ui = rig.input.build_ui_input(0.1);
-    EXPECT_TRUE(ui.*c.expected) << c.name;
+    if (c.expected) {
+      EXPECT_TRUE(ui.*c.expected) << c.name;
+    }
     const int moves = int(ui.up) + int(ui.down) + int(ui.left) + int(ui.right);
-    EXPECT_EQ(moves, c.expected == &UiInput::confirm || c.expected == &UiInput::back ? 0 : 1) << c.name;
+    const bool is_move = c.expected && c.expected != &UiInput::confirm && c.expected != &UiInput::back;
+    EXPECT_EQ(moves, is_move ? 1 : 0) << c.name;
     rig.tick(100);
     const UiInput after = rig.input.build_ui_input(0.1);
     EXPECT_FALSE(after.up || after.down || after.left || after.right || after.confirm || after.back)
         << c.name << ": a tap counts once and does not repeat";
   }
+}
+
+// A stick held over several ticks steps once, then repeats as a held
+// direction does; how far it went (which includes where it is) adds no
+// step of its own.
+TEST(UiInputTest, HeldStickReachAddsNoExtraStep) {
+  InputRig rig;
+  rig.connect_pad(0);
+  rig.tick();
+  int steps = 0;
+  for (int i = 0; i < 5; ++i) {
+    platform::PadState& pad = rig.pad(0);
+    pad.thumb_ly = 32767;
+    pad.thumb_ly_high = 32767;
+    rig.tick(16);
+    steps += int(rig.input.build_ui_input(0.016).up);
+  }
+  EXPECT_EQ(steps, 1) << "within the repeat delay a held stick moves once";
 }
 
 TEST(UiInputTest, TapsBetweenTwoTicksMoveOnceEach) {
