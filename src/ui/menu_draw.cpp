@@ -35,20 +35,22 @@ float shared_info_scale(Overlay& overlay, const MenuPage& page, float room) {
   return std::max(scale, kMinTextScale);
 }
 
-// A help text's lines: itself when it fits at full size, else wrapped at
-// kHelpWrapScale.
-std::vector<std::string> help_lines(Overlay& overlay, const std::string& help, float room) {
-  if (overlay.text_width(0, help) <= room) return {help};
-  return wrap_text(
-      help, room, [&overlay](std::string_view text) { return kHelpWrapScale * overlay.text_width(0, text); });
+// A help text's lines: itself when it fits at full size, else wrapped onto
+// two lines, shrunk only when two full-size lines are not enough, and given
+// a third line at the smallest size before anything is cut.
+WrappedText help_lines(Overlay& overlay, const std::string& help, float room) {
+  return wrap_fit(help, room, kHelpLines, kHelpLinesSmallest,
+                  [&overlay](std::string_view text) { return overlay.text_width(0, text); });
 }
 
-// The most lines any help text of the page takes, so the footer stays put
-// while the selection moves.
-int page_help_lines(Overlay& overlay, const MenuPage& page, float room) {
-  int most = 1;
+// The tallest help text of the page, in small-text line heights, so the
+// footer stays put while the selection moves.
+float page_help_height(Overlay& overlay, const MenuPage& page, float room) {
+  float most = 1;
   for (const MenuItem& item : page.items) {
-    if (!item.help.empty()) most = std::max(most, int(help_lines(overlay, item.help, room).size()));
+    if (item.help.empty()) continue;
+    const WrappedText help = help_lines(overlay, item.help, room);
+    most = std::max(most, float(help.lines.size()) * help.scale);
   }
   return most;
 }
@@ -84,8 +86,8 @@ void Menu::draw(Overlay& overlay, int width, int height, double time) {
   draw_panel_frame(overlay, frame.panel, H, menu_style, accent);
   panel_rect = frame.panel;
 
-  const int help_count = page_help_lines(overlay, page, frame.text_width);
-  const MenuHeading heading{pages.size() >= 2, !page.subtitle.empty(), palette.theatre, help_count};
+  const float help_height = page_help_height(overlay, page, frame.text_width);
+  const MenuHeading heading{pages.size() >= 2, !page.subtitle.empty(), palette.theatre, help_height};
   const MenuListGeometry g = menu_list_geometry(frame, H, text, heading);
   const float x0 = frame.text_x;
   const float room = frame.text_width;
@@ -139,21 +141,18 @@ void Menu::draw(Overlay& overlay, int width, int height, double time) {
 
   overlay.fill_rect({x0, g.footer_y, room, rule_height}, palette.footer_rule);
   if (const MenuItem* item = page.selected_item(); item != nullptr && !item->help.empty()) {
-    const std::vector<std::string> lines = help_lines(overlay, item->help, room);
-    if (lines.size() == 1 && overlay.text_width(0, lines[0]) <= room) {
-      overlay.text(0, x0, g.footer_y + help_top_offset(1) * text.h0, lines[0], palette.help, kAlignLeft);
+    const WrappedText help = help_lines(overlay, item->help, room);
+    if (help.lines.size() == 1 && help.scale == 1.0f) {
+      overlay.text(0, x0, g.footer_y + help_top_offset(1) * text.h0, help.lines[0], palette.help, kAlignLeft);
     } else {
-      float y = g.footer_y + help_top_offset(help_count) * text.h0;
-      for (const std::string& line : lines) {
-        // Only a single word wider than the panel is ever drawn smaller.
-        const float scale =
-            std::min(kHelpWrapScale, kHelpWrapScale * fit_scale(overlay, 0, line, room / kHelpWrapScale));
-        overlay.text(0, x0, y, line, palette.help, kAlignLeft, scale);
-        y += kHelpWrapScale * text.h0;
+      float y = g.footer_y + help_top_offset(help_height) * text.h0;
+      for (const std::string& line : help.lines) {
+        overlay.text(0, x0, y, line, palette.help, kAlignLeft, help.scale);
+        y += help.scale * text.h0;
       }
     }
   }
   const FittedLine hint_line = fit(overlay, 0, hint, room);
-  overlay.text(0, x0, g.footer_y + hint_offset(help_count) * text.h0, hint_line.text, palette.hint,
+  overlay.text(0, x0, g.footer_y + hint_offset(help_height) * text.h0, hint_line.text, palette.hint,
                kAlignLeft, hint_line.scale);
 }

@@ -37,7 +37,7 @@ MenuListGeometry menu_list_geometry(const MenuFrame& frame, float height, const 
   g.rule_y = y;
   y += 0.45f * p;
   g.top = y;
-  const float extra_help = hint_offset(heading.help_lines) - hint_offset(1);
+  const float extra_help = hint_offset(heading.help_height) - hint_offset(1);
   g.footer_y = frame.panel.y + kPanelHeight * height - (3.2f + extra_help) * text.h0;
   g.bottom = g.footer_y - 0.5f * p;
   g.row_height = 1.32f * text.h1;
@@ -80,12 +80,12 @@ RectF notice_box(float width, float height, float text_width, float line_height,
   return {width - text_width - 0.09f * height, 0.06f * height + float(index) * 1.15f * h, box_width, h};
 }
 
-float help_top_offset(int help_lines) { return help_lines <= 1 ? 0.35f : 0.3f; }
+float help_top_offset(float help_height) { return help_height <= 1 ? 0.35f : 0.3f; }
 
-float hint_offset(int help_lines) {
-  if (help_lines <= 1) return 1.75f;
+float hint_offset(float help_height) {
+  if (help_height <= 1) return 1.75f;
   // The wrapped lines, then the same gap a single line leaves before the hint.
-  return help_top_offset(help_lines) + float(help_lines) * kHelpWrapScale + 0.4f;
+  return help_top_offset(help_height) + help_height + 0.4f;
 }
 
 float notice_text_room(float width, float height) { return std::max(0.0f, width - 0.14f * height); }
@@ -173,4 +173,37 @@ std::vector<std::string> wrap_text(const std::string& text, float room,
   }
   if (!line.empty() || lines.empty()) lines.push_back(line);
   return lines;
+}
+
+WrappedText wrap_fit(const std::string& text, float room, int max_lines, int smallest_lines,
+                     const std::function<float(std::string_view)>& measure) {
+  max_lines = std::max(1, max_lines);
+  smallest_lines = std::max(max_lines, smallest_lines);
+  if (measure(text) <= room) return {{text}, 1.0f};
+  // Scales from full size down to the smallest readable one, in steps small
+  // enough that the text is never drawn much smaller than it could be.
+  constexpr int kSteps = 8;
+  for (int step = 0; step <= kSteps; ++step) {
+    const float scale = 1.0f - (1.0f - kMinTextScale) * float(step) / float(kSteps);
+    const auto scaled = [&](std::string_view part) { return scale * measure(part); };
+    std::vector<std::string> lines = wrap_text(text, room, scaled);
+    if (int(lines.size()) > max_lines) continue;
+    bool every_word_fits = true;
+    for (const std::string& line : lines) every_word_fits = every_word_fits && scaled(line) <= room;
+    if (every_word_fits) return {std::move(lines), scale};
+  }
+  // Even the smallest size needs more lines: the last one takes the rest, cut.
+  const auto smallest = [&](std::string_view part) { return kMinTextScale * measure(part); };
+  std::vector<std::string> lines = wrap_text(text, room, smallest);
+  if (int(lines.size()) > smallest_lines) {
+    std::string rest;
+    for (size_t i = size_t(smallest_lines) - 1; i < lines.size(); ++i)
+      rest += (rest.empty() ? "" : " ") + lines[i];
+    lines.resize(size_t(smallest_lines));
+    lines.back() = rest;
+  }
+  for (std::string& line : lines) {
+    if (smallest(line) > room) line = fit_line(line, room, measure).text;
+  }
+  return {std::move(lines), kMinTextScale};
 }

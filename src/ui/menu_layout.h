@@ -33,17 +33,16 @@ struct MenuHeading {
   bool breadcrumb = false;  // two or more pages are open
   bool subtitle = false;
   bool theatre = true;
-  // The most lines a help text of the page takes (wrapped ones are drawn
-  // at kHelpWrapScale); the footer grows upwards to hold them.
-  int help_lines = 1;
+  // The tallest help text of the page, in small-text line heights (its
+  // lines times their scale); the footer grows upwards to hold it.
+  float help_height = 1;
 };
 
-// Help texts too long for one line wrap at this scale; smaller is unreadable.
-inline constexpr float kHelpWrapScale = 0.8f;
 // Where the footer's help lines start and where the hint goes below them, as
-// offsets from the footer rule in small-text line heights.
-float help_top_offset(int help_lines);
-float hint_offset(int help_lines);
+// offsets from the footer rule in small-text line heights, for a help text
+// `help_height` line heights tall.
+float help_top_offset(float help_height);
+float hint_offset(float help_height);
 
 struct MenuListGeometry {
   float breadcrumb_y = 0;
@@ -92,6 +91,24 @@ std::vector<std::string> wrap_text(const std::string& text, float room,
 
 // Text is never drawn smaller than this to fit its box; beyond it, it is cut.
 constexpr float kMinTextScale = 0.8f;
+
+// A help text takes at most this many lines before it is shrunk; at the
+// smallest size it may take one more before it is cut.
+constexpr int kHelpLines = 2;
+constexpr int kHelpLinesSmallest = 3;
+
+struct WrappedText {
+  std::vector<std::string> lines;
+  float scale = 1.0f;
+};
+// A text for a box `room` pixels wide and up to `max_lines` lines, `measure`
+// giving widths at full size: one line at full size when it fits; else
+// wrapped at full size onto up to `max_lines` lines; else at the largest
+// scale down to kMinTextScale that keeps it within them; else wrapped at
+// kMinTextScale onto up to `smallest_lines` lines (at least `max_lines`),
+// the last cut with "…". A word wider than the box alone is cut the same way.
+WrappedText wrap_fit(const std::string& text, float room, int max_lines, int smallest_lines,
+                     const std::function<float(std::string_view)>& measure);
 
 struct FittedLine {
   std::string text;

@@ -201,20 +201,64 @@ TEST(MenuLayout, LongLinesShrinkAFifthAtMostThenAreCut) {
   }
 }
 
+// Help texts: wrapped at full size first; shrunk (never below 80 %) only
+// when two full-size lines are not enough; cut with "…" when even the lines
+// allowed at 80 % are not.
+TEST(MenuLayout, LongTextsWrapOntoTwoLinesBeforeTheyShrinkOrAreCut) {
+  // Ten pixels a character, the ellipsis too.
+  const auto measure = [](std::string_view text) {
+    float width = 0;
+    for (unsigned char c : text) width += (c & 0xC0) == 0x80 ? 0 : 10;
+    return width;
+  };
+  struct Case {
+    const char* text;
+    float room;
+    std::vector<std::string> lines;
+    float scale;
+    int smallest_lines = 2;
+  };
+  const Case cases[] = {
+      {"fits on one line", 200, {"fits on one line"}, 1.0f},
+      // 230 px: too wide for 150 even at 80 %, so it wraps at full size.
+      {"one two three four five", 150, {"one two three", "four five"}, 1.0f},
+      // Three lines at full size; at 95 % "aaaaaa bbbbbb" takes 123.5 px.
+      {"aaaaaa bbbbbb cccccc", 125, {"aaaaaa bbbbbb", "cccccc"}, 0.95f},
+      // At 80 % three lines are needed: the second takes the rest, cut.
+      {"aaaa bbbb cccc dddd eeee ffff", 80, {"aaaa bbbb", "cccc dddd…"}, 0.8f},
+      // The same with a third line allowed at 80 %: nothing is cut.
+      {"aaaa bbbb cccc dddd eeee ffff", 80, {"aaaa bbbb", "cccc dddd", "eeee ffff"}, 0.8f, 3},
+      // Four lines at 80 %, three allowed.
+      {"aa bb cc dd ee ff gg hh", 40, {"aa bb", "cc dd", "ee f…"}, 0.8f, 3},
+      // One word wider than the box even at 80 %.
+      {"abcdefghijklmnop", 100, {"abcdefghijk…"}, 0.8f},
+  };
+  for (const Case& c : cases) {
+    const WrappedText wrapped = wrap_fit(c.text, c.room, 2, c.smallest_lines, measure);
+    EXPECT_EQ(wrapped.lines, c.lines) << c.text;
+    EXPECT_NEAR(wrapped.scale, c.scale, 1e-4f) << c.text;
+    EXPECT_GE(wrapped.scale, kMinTextScale) << c.text;
+    for (const std::string& line : wrapped.lines) {
+      EXPECT_LE(measure(line) * wrapped.scale, c.room + 1e-3f) << c.text << ": " << line;
+    }
+  }
+}
+
 TEST(MenuLayout, WrappedHelpGrowsTheFooterUpwards) {
   const MenuFrame f = menu_frame(800, 600, false);
   const MenuTextHeights text{20, 28, 40};
   MenuHeading one;
   MenuHeading three;
-  three.help_lines = 3;
+  three.help_height = 3 * 0.8f;
   const MenuListGeometry a = menu_list_geometry(f, 600, text, one);
   const MenuListGeometry b = menu_list_geometry(f, 600, text, three);
   // Three lines at 80 % need 0.3 + 2.4 + 0.4 line heights before the hint instead of 1.75.
   EXPECT_NEAR(a.footer_y - b.footer_y, (3.1f - 1.75f) * 20, 0.01f);
-  EXPECT_NEAR(hint_offset(3), 3.1f, 0.001f);
+  EXPECT_NEAR(hint_offset(2.4f), 3.1f, 0.001f);
   EXPECT_NEAR(hint_offset(1), 1.75f, 0.001f);
-  // The wrapped lines end before the hint starts.
-  EXPECT_LE(help_top_offset(3) + 3 * kHelpWrapScale, hint_offset(3));
+  // The wrapped lines end before the hint starts, two full-size ones too.
+  EXPECT_LE(help_top_offset(2.4f) + 2.4f, hint_offset(2.4f));
+  EXPECT_LE(help_top_offset(2) + 2, hint_offset(2));
 }
 
 }  // namespace
