@@ -470,9 +470,36 @@ std::string App::script_state() {
   text += "\nrenderer_vsync=" + std::to_string(int(renderer_.vsync));
   text += "\nslang=" + path_to_utf8(renderer_.slang_preset_path());
   text += "\nhfr_factor=" + std::to_string(hfr_factor_);
+  // What the input layer reads: its own copy of the bindings.
+  const InputBindings& bound = input_.bindings();
+  auto joined = [](const auto& values) {
+    std::string list;
+    for (const auto& value : values) list += (list.empty() ? "" : ",") + std::to_string(value);
+    return list;
+  };
+  text += "\ninput_keys1=" + joined(bound.keys[0]) + "\ninput_keys2=" + joined(bound.keys[1]);
+  text += "\ninput_hotkey_keys=" + joined(bound.hotkey_keys);
+  text += "\ninput_pad_index=" + joined(bound.pad_index);
+  text += "\ninput_pad_type=" + joined(bound.pad_type);
+  text += "\ninput_extra_keys1=" + joined(bound.extra_keys[0]);
+  text += "\ninput_stick_as_dpad=" + std::to_string(int(bound.stick_as_dpad));
+  text += "\ninput_menu_confirm_right=" + std::to_string(int(bound.menu_confirm_right));
+  text += "\ninput_other_controllers=" + std::to_string(int(bound.other_controllers));
+  text += "\nmenu_style=" + std::to_string(menu_.menu_style);
   if (session_) {
     // What the running game took of the settings.
     text += "\nsession_wide=" + std::to_string(session_->applied.wide);
+    text += "\nsession_hud_anchor=" + std::to_string(int(session_->applied.hud_anchor));
+    const MegaDrive& machine = *session_->machine;
+    text += "\nsession_timing=" + std::to_string(int(machine.timing_profile()));
+    text += "\nsession_cpu_divider=" + std::to_string(machine.cpu_divider);
+    text += "\nsession_ladder_effect=" + std::to_string(int(machine.ym.ladder_effect));
+    text += "\nsession_six_button=" + std::to_string(int(machine.six_button[0])) + "," +
+            std::to_string(int(machine.six_button[1]));
+    // The output filter and volume as the resampler runs them, in thousandths.
+    text += "\nsession_lowpass=" + std::to_string(int(session_->resampler.lowpass_alpha * 1000.0f + 0.5f));
+    text += "\nsession_gain=" + std::to_string(int(session_->resampler.gain * 1000.0f + 0.5f));
+    text += "\nsession_soundtrack_gain=" + std::to_string(int(session_->soundtrack_gain * 100.0f + 0.5f));
     const Settings& taken = session_->settings;
     for (const auto& [name, value] : {std::pair{"filter", taken.filter},
                                       {"aspect", taken.aspect},
