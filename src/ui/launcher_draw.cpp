@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/launcher_stage.h"
+#include "ui/menu_layout.h"
 #include "ui/menu.h"
 #include "ui/menu_palette.h"
 #include "video/overlay.h"
@@ -83,51 +84,58 @@ void draw_update_badge(Overlay& o, Launcher& launcher, const LauncherScene& scen
   launcher.badge_rect = pill;
 }
 
-// The scale a card's status block needs to fit its picture area, with its
-// folder lines already shortened.
-float status_block_scale(Overlay& o, const std::vector<std::string>& lines, const std::string& heading,
-                         RectF area) {
-  const float h0 = o.line_height(0);
-  const float h2 = o.line_height(2);
-  float widest = o.text_width(2, heading);
-  for (const std::string& line : lines) widest = std::max(widest, o.text_width(0, line));
-  const float height = h2 + float(lines.size()) * h0;
-  return std::min({1.0f, fit_scale(widest, 0.9f * area.w), fit_scale(height, 0.9f * area.h)});
-}
-
-std::vector<std::string> status_lines(Overlay& o, const LauncherCard& card, RectF area) {
-  std::vector<std::string> lines = card.status_lines;
-  if (card.state == CardRomState::WrongVersion && !lines.empty()) {
+// A card's status lines for a block drawn at `scale` in `area`: folder
+// paths are cut at their start (they can be far longer than the rest, and
+// their ends say most), every other line too wide wraps at spaces.
+std::vector<std::string> status_lines(Overlay& o, const LauncherCard& card, RectF area, float scale) {
+  const auto width = [&o](std::string_view s) { return o.text_width(0, s); };
+  const float room = 0.9f * area.w / scale;
+  std::vector<std::string> given = card.status_lines;
+  if (card.state == CardRomState::WrongVersion && !given.empty()) {
     float widest_other = 0;
-    for (size_t i = 1; i < lines.size(); ++i)
-      widest_other = std::max(widest_other, o.text_width(0, lines[i]));
-    lines[0] =
-        shorten_file_name(lines[0], widest_other, [&o](std::string_view s) { return o.text_width(0, s); });
+    for (size_t i = 1; i < given.size(); ++i) widest_other = std::max(widest_other, width(given[i]));
+    given[0] = shorten_file_name(given[0], std::min(widest_other, room), width);
   }
-  if (card.folder_count > 0) {
-    // Folder paths can be far longer than the rest; cut at their start
-    // rather than shrinking every line to a size nobody can read.
-    float widest_other = o.text_width(2, card.heading);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (i >= card.folder_first && i < card.folder_first + card.folder_count) continue;
-      widest_other = std::max(widest_other, o.text_width(0, lines[i]));
-    }
-    const float room = std::max(widest_other, 0.9f * area.w);
-    for (size_t i = card.folder_first; i < card.folder_first + card.folder_count && i < lines.size(); ++i) {
-      lines[i] = shorten_folder(lines[i], room, [&o](std::string_view s) { return o.text_width(0, s); });
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < given.size(); ++i) {
+    const bool folder = card.folder_count > 0 && i >= card.folder_first && i < card.folder_first + card.folder_count;
+    if (folder) {
+      lines.push_back(shorten_folder(given[i], std::max(room, o.text_width(2, card.heading)), width));
+    } else {
+      for (std::string& line : wrap_text(given[i], room, width)) lines.push_back(std::move(line));
     }
   }
   return lines;
 }
 
+// Whether a block of `lines` under the heading fits 90 % of the area at `scale`.
+bool status_block_fits(Overlay& o, const std::vector<std::string>& lines, const std::string& heading,
+                       RectF area, float scale) {
+  float widest = o.text_width(2, heading);
+  for (const std::string& line : lines) widest = std::max(widest, o.text_width(0, line));
+  const float height = o.line_height(2) + float(lines.size()) * o.line_height(0);
+  return widest * scale <= 0.9f * area.w + 0.01f && height * scale <= 0.9f * area.h + 0.01f;
+}
+
+// The largest scale, full size at most, at which a card's status block
+// (wrapped for that scale) fits its picture area.
+float status_block_scale(Overlay& o, const LauncherCard& card, RectF area) {
+  constexpr float kStep = 0.05f;
+  constexpr float kSmallest = 0.3f;
+  for (float scale = 1.0f; scale > kSmallest; scale -= kStep) {
+    if (status_block_fits(o, status_lines(o, card, area, scale), card.heading, area, scale)) return scale;
+  }
+  return kSmallest;
+}
+
 // `common` is the smallest scale any card's block needs, so that the three
 // cards' texts are the same size.
 void draw_status_block(Overlay& o, const LauncherCard& card, RectF area, float common) {
-  const std::vector<std::string> lines = status_lines(o, card, area);
+  const float s = std::min(common, status_block_scale(o, card, area));
+  const std::vector<std::string> lines = status_lines(o, card, area, s);
   const float h0 = o.line_height(0);
   const float h2 = o.line_height(2);
   const float height = h2 + float(lines.size()) * h0;
-  const float s = std::min(common, status_block_scale(o, lines, card.heading, area));
   const float x = area.x + area.w / 2;
   float y = area.y + (area.h - height * s) / 2;
   o.text(2, x, y, card.heading, card.heading_colour, kAlignCentre, s);
@@ -285,7 +293,7 @@ LauncherGeometry draw_launcher(Overlay& o, Launcher& launcher, LauncherPictures&
       continue;
     }
     const RectF area = card_picture_area(g.card[size_t(i)], H, g.picture_aspect);
-    status_scale = std::min(status_scale, status_block_scale(o, status_lines(o, card, area), card.heading, area));
+    status_scale = std::min(status_scale, status_block_scale(o, card, area));
   }
   for (int i = 0; i < kLauncherCards; ++i) {
     const float level = launcher.focus_level[size_t(i)];
