@@ -129,8 +129,8 @@ void Input::poll_pad(int slot, int64_t now_ms) {
   platform::PadState taps;
   taps.buttons = reading.tapped;
   const uint32_t reached = stick_reach_bits(reading.thumb_lx_low / 32767.0f, reading.thumb_lx_high / 32767.0f,
-                                            -reading.thumb_ly_high / 32767.0f, -reading.thumb_ly_low / 32767.0f,
-                                            kPadStickDeadZone);
+                                            -reading.thumb_ly_high / 32767.0f,
+                                            -reading.thumb_ly_low / 32767.0f, kPadStickDeadZone);
   device.buttons_pressed = ((buttons | reached) & ~device.buttons) | pad_state_buttons(taps);
   device.buttons = buttons;
   device.stick_x = stick.x;
@@ -165,9 +165,9 @@ void Input::poll_joystick(int slot, int64_t now_ms) {
     return;
   }
   const uint32_t taps = joystick_button_bits(reading.tapped_buttons) | hat_tap_bits(reading.tapped_hat);
-  const uint32_t reached =
-      stick_reach_bits(float(reading.x_low) / 1000.0f, float(reading.x_high) / 1000.0f,
-                       float(reading.y_low) / 1000.0f, float(reading.y_high) / 1000.0f, kJoystickStickDeadZone);
+  const uint32_t reached = stick_reach_bits(float(reading.x_low) / 1000.0f, float(reading.x_high) / 1000.0f,
+                                            float(reading.y_low) / 1000.0f, float(reading.y_high) / 1000.0f,
+                                            kJoystickStickDeadZone);
   device.buttons_pressed = baseline ? 0 : ((buttons | reached) & ~device.buttons) | taps;
   device.raw_pressed = baseline ? 0 : (reading.buttons & ~device.raw_buttons) | reading.tapped_buttons;
   device.buttons = buttons;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "ui/launcher_stage.h"
-#include "ui/menu_layout.h"
 #include "ui/menu.h"
+#include "ui/menu_layout.h"
 #include "ui/menu_palette.h"
 #include "video/overlay.h"
 
@@ -98,7 +98,8 @@ std::vector<std::string> status_lines(Overlay& o, const LauncherCard& card, Rect
   }
   std::vector<std::string> lines;
   for (size_t i = 0; i < given.size(); ++i) {
-    const bool folder = card.folder_count > 0 && i >= card.folder_first && i < card.folder_first + card.folder_count;
+    const bool folder =
+        card.folder_count > 0 && i >= card.folder_first && i < card.folder_first + card.folder_count;
     if (folder) {
       lines.push_back(shorten_folder(given[i], std::max(room, o.text_width(2, card.heading)), width));
     } else {

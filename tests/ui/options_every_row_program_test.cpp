@@ -127,7 +127,9 @@ TEST(OptionsEveryRow, ChangesShowAtOnceAsAfterARestartWithTheStoredValue) {
     const std::string after = settings_with(&row);
     ASSERT_TRUE(
         write_bytes(stored_folder.path() / "settings.ini", std::vector<uint8_t>(after.begin(), after.end())));
-    const ScriptRun stored = run_script(stored_folder, script_for(row, row.stored_row >= 0 ? row.stored_row : row.row, row.stored_keys), kArgs);
+    const ScriptRun stored =
+        run_script(stored_folder,
+                   script_for(row, row.stored_row >= 0 ? row.stored_row : row.row, row.stored_keys), kArgs);
     ASSERT_EQ(stored.exit_code, 0) << row.name;
 
     const auto changed_shot = file_bytes(changed.out / "row.png");
@@ -140,7 +142,7 @@ struct StateRow {
   const char* name;
   const char* keys;                   // taps on the row, one word each; nullptr for a row left alone
   std::vector<std::string> expected;  // "section.key=value" lines of the state after the keys
-  const char* undo;  // taps after the check to leave the row as it was; nullptr to keep it
+  const char* undo;                   // taps after the check to leave the row as it was; nullptr to keep it
 };
 
 // The "state" command's text as "section.key=value" lines.
@@ -170,7 +172,6 @@ std::string value_of(const std::vector<std::string>& lines, const std::string& k
   }
   return "?";
 }
-
 
 // One page's walk: how to reach it and what the program runs under.
 struct PageWalk {
@@ -230,7 +231,8 @@ void check_page_rows(const PageWalk& walk, const std::vector<StateRow>& rows) {
     for (const std::string& line : row.expected) {
       if (line.back() == '~') {  // a value that changed, whatever it became
         const std::string key = line.substr(0, line.size() - 1);
-        EXPECT_NE(value_of(after, key), value_of(before, key)) << row.name << ": " << key << " kept its value";
+        EXPECT_NE(value_of(after, key), value_of(before, key))
+            << row.name << ": " << key << " kept its value";
         EXPECT_NE(value_of(after, key), "?") << row.name << ": no " << key;
         continue;
       }
@@ -356,7 +358,9 @@ TEST(OptionsEveryRow, ControlsRowsReachTheInputLayerAtOnce) {
       {"Fast Forward (hold)", nullptr, {}, nullptr},
       {"Rewind (hold)", nullptr, {}, nullptr},
       {"Menu", nullptr, {}, nullptr},
-      {"Quick Save", "enter g", {"input1.key_quick_save=71", "now.input_hotkey_keys=9,82,27,71,120,123"},
+      {"Quick Save",
+       "enter g",
+       {"input1.key_quick_save=71", "now.input_hotkey_keys=9,82,27,71,120,123"},
        "enter f5"},
       {"Quick Load", nullptr, {}, nullptr},
       {"Screenshot", nullptr, {}, nullptr},
@@ -368,8 +372,13 @@ TEST(OptionsEveryRow, ControlsRowsReachTheInputLayerAtOnce) {
   const std::vector<StateRow> tail = {
       {"Left Stick Moves", "right", {"input1.stick_as_dpad=0", "now.input_stick_as_dpad=0"}, nullptr},
       {"Menu Buttons", "right", {"input1.menu_confirm_right=1", "now.input_menu_confirm_right=1"}, "left"},
-      {"Other Controllers", "right", {"input1.other_controllers=0", "now.input_other_controllers=0"}, nullptr},
-      {"Pad Type", "right", {"input1.pad_type=1", "now.input_pad_type=1,0", "now.session_six_button=1,0"},
+      {"Other Controllers",
+       "right",
+       {"input1.other_controllers=0", "now.input_other_controllers=0"},
+       nullptr},
+      {"Pad Type",
+       "right",
+       {"input1.pad_type=1", "now.input_pad_type=1,0", "now.session_six_button=1,0"},
        nullptr},
       {"X (key)", "enter v", {"input1.key_x=86", "now.input_extra_keys1=86,83,68,81"}, nullptr},
       {"Y (key)", nullptr, {}, nullptr},
