@@ -21,7 +21,7 @@ constexpr double kOverrunSpare = 1.25;
 // over seconds it is within a few tenths of one, which the queue trim
 // covers, and it still follows a device whose pace changes with the
 // machine's load.
-constexpr double kRateWindow = 4.0;
+constexpr double kRateWindow = 2.0;
 // A stretch longer than this between two ticks was a pause or a stall.
 constexpr double kRateLongestStretch = 0.3;
 
@@ -31,9 +31,8 @@ double audio_rate_trim(int queued_frames, bool recording, int target, double pla
   if (recording) return 1.0;
   target = std::max(target, 1);
   const double error = double(target - queued_frames) / target;
-  const double ratio = std::isfinite(playback_ratio)
-                           ? std::clamp(playback_ratio, 1.0 - kAudioMaxDrift, 1.0 + kAudioMaxDrift)
-                           : 1.0;
+  const double ratio =
+      std::isfinite(playback_ratio) ? std::clamp(playback_ratio, 1.0, 1.0 + kAudioMaxDrift) : 1.0;
   return ratio * (1.0 + kAudioMaxTrim * std::clamp(error, -1.0, 1.0));
 }
 

@@ -33,6 +33,11 @@ constexpr int kAudioMaxTarget = 9600;
 // Resampling factor for this tick given the frames queued now, the
 // queue's target and the device's measured playback rate (over 48000 Hz);
 // exactly 1 while video is being captured (the capture wants the true rate).
+// Only a device faster than 48000 Hz is followed. A slower one lets the
+// queue grow toward its quarter-second limit, where what does not fit is
+// dropped without a gap; following it down would leave the queue short the
+// moment it speeds up again, as a sleep-paced driver does when a busy
+// machine quietens, and a short queue runs dry.
 double audio_rate_trim(int queued_frames, bool recording, int target = kAudioTargetQueued,
                        double playback_ratio = 1.0);
 

@@ -126,11 +126,13 @@ TEST(AudioPacing, TrimFollowsTheQueueAndThePlaybackRate) {
       // A device that plays 2 % fast gets 2 % more frames, trimmed on top.
       {2400, false, 1.02, 1.02},
       {0, false, 1.02 * 1.006, 1.02},
-      {4800, false, 0.97 * 0.994, 0.97},
       {2400, true, 1.0, 1.02},
+      // A slow device is left to fill the queue.
+      {4800, false, 0.994, 0.97},
+      {0, false, 1.006, 0.97},
       // Beyond belief: held at the limit; nonsense: ignored.
       {2400, false, 1.0 + kAudioMaxDrift, 3.0},
-      {2400, false, 1.0 - kAudioMaxDrift, 0.0},
+      {2400, false, 1.0, 0.0},
       {2400, false, 1.0, std::nan("")},
   };
   for (const Case& c : cases) {
@@ -329,21 +331,26 @@ struct PacedDevice {
 };
 
 // A minute of the program's ticks against devices whose clocks are off by
-// as much as sleep-paced drivers are: the pass loop keeps the console's
-// rate, a present every fiftieth pass takes 40 ms, and the sessions make
-// 800.99 frames per console frame at the tick's resampling factor. While
-// the first second measures a device that is far off, one underrun may
-// happen; after that the queue must never run dry nor overflow.
+// as much as sleep-paced drivers are, some changing pace half-way as a busy
+// machine quietens or gets busy: the pass loop keeps the console's rate, a
+// present every fiftieth pass takes 40 ms, and the sessions make 800.99
+// frames per console frame at the tick's resampling factor. While the first
+// second measures a device that is far off, one underrun may happen; after
+// that the queue must never run dry, and for a device at least as fast as
+// 48000 Hz never overflow either.
 TEST(AudioPacing, DevicesWithTheirOwnClockNeverRunDry) {
   struct Case {
     const char* name;
     double pull_seconds;
+    double later_pull_seconds;  // from half-way on
   };
   const Case cases[] = {
-      {"exact 48000 Hz", 512.0 / 48000.0},
-      {"disk driver, idle: 10 ms sleeps that run 0.45 ms late", 0.01045},
-      {"whole 10 ms sleeps", 0.010},
-      {"a busy machine: sleeps 1.2 ms late", 0.0112},
+      {"exact 48000 Hz", 512.0 / 48000.0, 512.0 / 48000.0},
+      {"disk driver, idle: 10 ms sleeps that run 0.45 ms late", 0.01045, 0.01045},
+      {"whole 10 ms sleeps", 0.010, 0.010},
+      {"a busy machine: sleeps 1.2 ms late", 0.0112, 0.0112},
+      {"a busy machine quietens", 0.0115, 0.01045},
+      {"an idle machine gets busy", 0.01045, 0.0115},
   };
   constexpr double kPeriod = 0.01668815450008311;
   constexpr double kSettled = 5.0;
@@ -366,6 +373,7 @@ TEST(AudioPacing, DevicesWithTheirOwnClockNeverRunDry) {
       const double dt = pass % 50 == 49 ? 0.040 : kPeriod * (0.9 + 0.2 * double(noise >> 16) / 65535.0);
       t += dt;
       rig.now = int64_t(t * 1000);
+      if (t > 30.0) device.pull_seconds = c.later_pull_seconds;
       device.play_until(t, rig);
       depth.observe_pass(dt, kPeriod);
       const int queued = rig.audio.queued();
@@ -382,16 +390,19 @@ TEST(AudioPacing, DevicesWithTheirOwnClockNeverRunDry) {
       offered += whole + silence;
       if (silence > 0) refills += 1;
     }
-    const double true_ratio = 512.0 / c.pull_seconds / 48000.0;
+    const double true_ratio = 512.0 / c.later_pull_seconds / 48000.0;
     const auto late =
         std::count_if(device.gaps.begin(), device.gaps.end(), [](double at) { return at > kSettled; });
-    std::printf("%s: measured %.4f (true %.4f), %zu gaps, %d refills\n", c.name, rate.ratio(), true_ratio,
-                device.gaps.size(), refills);
+    const int64_t dropped = offered - int64_t(rig.device.samples.size() / 2);
+    std::printf("%s: measured %.4f (true %.4f), %zu gaps, %d refills, %lld frames dropped\n", c.name,
+                rate.ratio(), true_ratio, device.gaps.size(), refills, static_cast<long long>(dropped));
     EXPECT_NEAR(rate.ratio(), true_ratio, 0.004);
     EXPECT_EQ(late, 0) << "gaps once the rate is measured";
     EXPECT_LE(device.gaps.size(), 1u);
     EXPECT_LE(refills, 2) << "the start and at most one underrun";
-    EXPECT_EQ(int64_t(rig.device.samples.size() / 2), offered) << "nothing dropped at the queue's limit";
+    if (c.pull_seconds <= 512.0 / 48000.0 && c.later_pull_seconds <= 512.0 / 48000.0) {
+      EXPECT_EQ(dropped, 0) << "nothing dropped at the queue's limit";
+    }
   }
 }
 
