@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/machine_load.h"
 #include "devices/audio.h"
 #include "devices/audio_pacing.h"
 #include "platform/clock.h"
@@ -35,6 +36,11 @@ TEST(AudioDevice, NoDriverRunsSilently) {
 // session's resampler with the queue's trim and the measured playback rate,
 // the silence fill and the submit, exactly as the tick does it.
 TEST(AudioDevice, DummyDriverKeepsAboutFiftyMillisecondsQueued) {
+  // The dummy driver's pace follows the machine's load: on a busy machine it
+  // plays slow and the queue climbs toward its limit whatever the tick does.
+  if (const double load = excess_machine_load(); load > 0) {
+    GTEST_SKIP() << "load average " << load << ": too busy to measure real time";
+  }
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   Audio audio;
   audio.startup();
