@@ -195,6 +195,12 @@ void App::trace_run_summary() const {
       stderr, "run: %.1f s, game %.2f fps, display %.1f fps, %.1f skipped/s, sound target %d frames\n",
       seconds, double(emulated_frames_ - run_totals_.frames_at_start) / seconds,
       double(run_totals_.presents) / seconds, double(run_totals_.skipped) / seconds, audio_depth_.target());
+  const AudioQueueStats& sound = audio_stats_;
+  std::fprintf(stderr,
+               "sound: device plays at %.4f x 48000 Hz, queued min %d mean %.0f max %d, %d underruns "
+               "refilled with %.1f ms of silence\n",
+               audio_rate_.ratio(), sound.min, sound.mean(), sound.max, sound.refills,
+               double(sound.refill_frames) * 1000.0 / kAudioSampleRate);
 }
 
 void App::save_settings_now() {

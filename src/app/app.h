@@ -108,6 +108,9 @@ class App final : public AutotestHost {
     int max = 0;
     double sum = 0;
     int max_after_submit = 0;
+    // Underruns, each filled up with this much silence in all.
+    int refills = 0;
+    int64_t refill_frames = 0;
     double mean() const { return ticks > 0 ? sum / ticks : 0.0; }
   };
   const AudioQueueStats& audio_queue_stats() const { return audio_stats_; }
@@ -309,6 +312,8 @@ class App final : public AutotestHost {
   int catch_up_frames_ = 0;
   // How much sound stays queued: more while passes wait on slow presents.
   AudioQueueDepth audio_depth_;
+  // How fast the sound device really plays, which the resampling follows.
+  AudioPlaybackRate audio_rate_;
   int fps_skipped_ = 0;
   double skipped_fps_ = 0.0;
   bool may_skip_present() const;

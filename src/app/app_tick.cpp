@@ -80,7 +80,11 @@ void App::tick(double dt) {
   if (session_) session_->machine->vdp.pictures_per_frame = hfr_factor_;
 
   const int queued = audio_.queued();
-  const double trim = audio_rate_trim(queued, recording, audio_depth_.target());
+  // Fixed-step scripts resample at the nominal rate so that their sound repeats.
+  if (!autotest_ || autotest_->realtime()) {
+    audio_rate_.observe(platform::monotonic_seconds(), audio_.played(), queued);
+  }
+  const double trim = audio_rate_trim(queued, recording, audio_depth_.target(), audio_rate_.ratio());
   audio_buffer_.clear();
 
   if (music_player_open_) {
@@ -205,9 +209,13 @@ void App::run_launcher_frames(int frames, double trim) {
 
 void App::submit_audio(int queued_at_trim) {
   if (audio_buffer_.empty()) return;
-  submit_tick_audio(audio_, audio_buffer_, audio_depth_.refill());
+  const int silence = submit_tick_audio(audio_, audio_buffer_, audio_depth_.target());
   if (!audio_.enabled()) return;
   AudioQueueStats& stats = audio_stats_;
+  if (silence > 0) {
+    stats.refills += 1;
+    stats.refill_frames += silence;
+  }
   if (stats.ticks == 0) stats.min = stats.max = queued_at_trim;
   stats.ticks += 1;
   stats.min = std::min(stats.min, queued_at_trim);

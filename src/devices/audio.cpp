@@ -74,6 +74,8 @@ void Audio::close() { impl_->device->close(); }
 
 int Audio::queued() const { return impl_->queued_frames(); }
 
+int64_t Audio::played() const { return impl_->frames_submitted - impl_->queued_frames(); }
+
 int Audio::queued_blocks() const { return impl_->blocks_covering(impl_->queued_frames()); }
 
 void Audio::submit(const int16_t* samples, int frames) {

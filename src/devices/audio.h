@@ -38,6 +38,8 @@ class Audio {
   void submit(const int16_t* samples, int frames);
   // Frames waiting to be played.
   int queued() const;
+  // Frames the device has taken from the queue since it was last opened.
+  int64_t played() const;
   void pause();
   void resume();
   // close, audio off, and nothing left of the queue bookkeeping.

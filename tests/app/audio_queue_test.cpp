@@ -61,13 +61,12 @@ TEST(ProgramAudio, TenSecondsOnTheDummyDriverStayWithinAQuarterSecond) {
   EXPECT_LE(stats.max, 12000);
 #ifdef NDEBUG
   // The dummy driver paces itself by sleeping. On an idle machine it plays
-  // a few per cent fast, more than the trim's 0.6 % can make up, so the
-  // silence pre-fill holds the queue below its target rather than the trim
-  // at it (on real devices it settles near 2400); on a busy one its sleeps
-  // run late and it plays slow, and the queue rises toward its limit. Only
-  // an optimised build leaves the processor idle enough for the mean to say
-  // anything, and even then other work on the machine moves it by thousands
-  // of frames: the bounds catch a queue that never plays or never fills.
+  // a few per cent fast, on a busy one its sleeps run late and it plays
+  // slow; the resampling follows its measured rate, but that takes a second
+  // or two of the ten. Only an optimised build leaves the processor idle
+  // enough for the mean to say anything, and even then other work on the
+  // machine moves it by thousands of frames: the bounds catch a queue that
+  // never plays or never fills.
   EXPECT_GT(stats.mean(), 300);
   EXPECT_LT(stats.mean(), 6000);
 #endif

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/machine_load.h"
 #include "devices/audio.h"
 #include "devices/audio_pacing.h"
 #include "platform/clock.h"
@@ -32,15 +33,21 @@ TEST(AudioDevice, NoDriverRunsSilently) {
 }
 
 // Ten seconds of ticks in real time: a console-rate tone goes through the
-// session's resampler with the queue's trim, the silence pre-fill and the
-// submit, exactly as the tick does it.
+// session's resampler with the queue's trim and the measured playback rate,
+// the silence fill and the submit, exactly as the tick does it.
 TEST(AudioDevice, DummyDriverKeepsAboutFiftyMillisecondsQueued) {
+  // The dummy driver's pace follows the machine's load: on a busy machine it
+  // plays slow and the queue climbs toward its limit whatever the tick does.
+  if (const double load = excess_machine_load(); load > 0) {
+    GTEST_SKIP() << "load average " << load << ": too busy to measure real time";
+  }
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   Audio audio;
   audio.startup();
   ASSERT_TRUE(audio.enabled());
   audio.resume();
 
+  AudioPlaybackRate rate;
   AudioResampler resampler;
   resampler.configure(kConsoleRate, 48000.0, 1, 0.8f);
   std::vector<int32_t> console;
@@ -67,7 +74,8 @@ TEST(AudioDevice, DummyDriverKeepsAboutFiftyMillisecondsQueued) {
     maximum = std::max(maximum, queued);
     sum += queued;
     ++ticks;
-    const double trim = audio_rate_trim(queued, false);
+    rate.observe(now, audio.played(), queued);
+    const double trim = audio_rate_trim(queued, false, kAudioTargetQueued, rate.ratio());
     tick_buffer.clear();
     accumulator += dt / kFrameSeconds;
     const int frames = std::min(int(accumulator), 3);
@@ -88,14 +96,16 @@ TEST(AudioDevice, DummyDriverKeepsAboutFiftyMillisecondsQueued) {
     ASSERT_LE(audio.queued(), 12000);
   }
   const double mean = sum / ticks;
-  std::printf("dummy driver, %d ticks over 10 s: queued min %d mean %.0f max %d frames\n", ticks, minimum,
-              mean, maximum);
+  std::printf(
+      "dummy driver, %d ticks over 10 s: queued min %d mean %.0f max %d frames, plays at %.4f x 48000 Hz\n",
+      ticks, minimum, mean, maximum, rate.ratio());
   RecordProperty("queued_min", minimum);
   RecordProperty("queued_mean", int(mean));
   RecordProperty("queued_max", maximum);
-  // The dummy driver paces itself by sleeping and plays a few per cent fast,
-  // more than the trim can make up; the silence refill then holds the queue
-  // between empty and a little over the refill size instead.
+  // The dummy driver paces itself by sleeping and plays a few per cent fast
+  // on an idle machine, slow on a busy one; the measured rate follows it, but
+  // real time on a shared machine moves the queue by thousands of frames, so
+  // the bounds only catch a queue that never plays or never fills.
   EXPECT_LE(maximum, 12000);
   EXPECT_GT(mean, 500);
   EXPECT_LT(mean, 3600);
