@@ -128,40 +128,118 @@ void Psg::render(int samples, double clock, double output_rate, int32_t* out) {
   }
   int32_t steady[4];
   for (int c = 0; c < 4; ++c) steady[c] = volume[state_.attenuations[c] & 15];
-  for (int i = 0; i < samples; ++i) {
-    const Walk walk = walk_sample(state_.tick_phase, ticks_per_sample);
-    auto level_of = [&](int c, double integral) {
-      return static_cast<int32_t>(std::lrint(steady[c] * integral / ticks_per_sample));
-    };
-    // A channel that holds still through the sample integrates to the sum
-    // of the pieces, which is the sample's length within a few units in the
-    // last place; lrint(volume * sum / length) is then the volume itself.
-    unsigned tone2_rises = 0;  // bit j: tone 2 rose on tick j of the sample
-    int32_t levels[4];
-    for (int c = 0; c < 3; ++c) {
-      int32_t& counter = state_.counters[c];
-      if (std::max(counter, 1) > walk.ticks) {
-        counter -= walk.ticks;
-        levels[c] = state_.outputs[c] > 0 ? steady[c] : -steady[c];
-      } else {
-        levels[c] = level_of(c, run_tone(c, walk, c == 2 ? &tone2_rises : nullptr));
-      }
+  // Between reloads every channel holds still, and each sample is the sum
+  // of the steady levels: such a stretch only walks the tick phase and
+  // counts its ticks, and the counters and peaks catch up at its end.
+  int i = 0;
+  while (i < samples) {
+    const int limit = ticks_before_change();
+    const int32_t held = held_sum(steady);
+    const int stretch_start = i;
+    int passed = 0;
+    Walk walk;
+    for (;;) {
+      walk = walk_sample(state_.tick_phase, ticks_per_sample);
+      if (passed + walk.ticks >= limit) break;
+      passed += walk.ticks;
+      out[i] = held;
+      if (++i == samples) break;
     }
-    const int rate = state_.noise_control & 3;
-    if (rate == 3 ? tone2_rises == 0 : std::max(state_.counters[3], 1) > walk.ticks) {
-      if (rate != 3) state_.counters[3] -= walk.ticks;
-      levels[3] = (state_.lfsr & 1) ? steady[3] : -steady[3];
-    } else {
-      levels[3] = level_of(3, run_noise(walk, tone2_rises));
-    }
-    // A channel at volume 0 has level 0 and adds nothing.
-    int32_t sum = 0;
-    for (int c = 0; c < 4; ++c) {
-      channel_peaks_[c] = std::max(channel_peaks_[c], std::abs(levels[c]));
-      sum += levels[c];
-    }
-    out[i] = sum;
+    end_stretch(passed, i > stretch_start, steady);
+    if (i == samples) break;
+    out[i++] = render_sample(walk, ticks_per_sample, steady);
   }
+}
+
+// Ticks that may pass before any channel's level can change: a counter at v
+// (0 counts as 1) reloads on tick v and flips its output then. The noise is
+// heard through the LFSR, which shifts only when its flip-flop rises, so a
+// falling flip may pass inside the stretch; at rate 3 it moves only when
+// tone 2 rises, which needs tone 2 to reload first.
+int Psg::ticks_before_change() const {
+  int limit = std::max(state_.counters[0], 1);
+  limit = std::min(limit, std::max(state_.counters[1], 1));
+  limit = std::min(limit, std::max(state_.counters[2], 1));
+  const int rate = state_.noise_control & 3;
+  if (rate != 3) {
+    const int falls_first = state_.outputs[3] > 0 ? 16 << rate : 0;
+    limit = std::min(limit, std::max(state_.counters[3], 1) + falls_first);
+  }
+  return limit;
+}
+
+// Moves the noise counter (rate 0-2) on by `ticks`, no more than one of its
+// periods past its next reload; returns whether its flip-flop flipped.
+bool Psg::count_noise(int ticks) {
+  int32_t& counter = state_.counters[3];
+  const int first = std::max(counter, 1);
+  if (ticks < first) {
+    counter -= ticks;
+    return false;
+  }
+  counter = (16 << (state_.noise_control & 3)) - (ticks - first);
+  state_.outputs[3] = state_.outputs[3] > 0 ? -1 : 1;
+  return true;
+}
+
+// The sample of channels holding still: each at its full level, signed by
+// its output (the LFSR's bit 0 for the noise).
+int32_t Psg::held_sum(const int32_t steady[4]) const {
+  int32_t sum = 0;
+  for (int c = 0; c < 3; ++c) sum += state_.outputs[c] > 0 ? steady[c] : -steady[c];
+  return sum + ((state_.lfsr & 1) ? steady[3] : -steady[3]);
+}
+
+// Closes a stretch in which `passed` ticks went by without a reload: the
+// counters move as render_sample's steady branches move them one sample at
+// a time, and a channel's peak is its full level once it has held still for
+// a sample.
+void Psg::end_stretch(int passed, bool any_sample, const int32_t steady[4]) {
+  for (int c = 0; c < 3; ++c) state_.counters[c] -= passed;
+  if ((state_.noise_control & 3) != 3) count_noise(passed);
+  if (!any_sample) return;
+  for (int c = 0; c < 4; ++c) channel_peaks_[c] = std::max(channel_peaks_[c], steady[c]);
+}
+
+// One sample in which some channel may reload: a channel that holds still
+// through it takes its full level, the others are integrated piece by piece.
+int32_t Psg::render_sample(const Walk& walk, double ticks_per_sample, const int32_t steady[4]) {
+  auto level_of = [&](int c, double integral) {
+    return static_cast<int32_t>(std::lrint(steady[c] * integral / ticks_per_sample));
+  };
+  // A channel that holds still through the sample integrates to the sum
+  // of the pieces, which is the sample's length within a few units in the
+  // last place; lrint(volume * sum / length) is then the volume itself.
+  unsigned tone2_rises = 0;  // bit j: tone 2 rose on tick j of the sample
+  int32_t levels[4];
+  for (int c = 0; c < 3; ++c) {
+    int32_t& counter = state_.counters[c];
+    if (std::max(counter, 1) > walk.ticks) {
+      counter -= walk.ticks;
+      levels[c] = state_.outputs[c] > 0 ? steady[c] : -steady[c];
+    } else {
+      levels[c] = level_of(c, run_tone(c, walk, c == 2 ? &tone2_rises : nullptr));
+    }
+  }
+  // Noise periods are 16 ticks or more and a sample spans 16 ticks at most,
+  // so the flip-flop flips at most once in it; a falling flip leaves the
+  // LFSR, and so the noise, holding still.
+  const int rate = state_.noise_control & 3;
+  const bool noise_rises = rate == 3 ? tone2_rises != 0
+                                     : std::max(state_.counters[3], 1) <= walk.ticks && state_.outputs[3] <= 0;
+  if (!noise_rises) {
+    if (rate != 3) count_noise(walk.ticks);
+    levels[3] = (state_.lfsr & 1) ? steady[3] : -steady[3];
+  } else {
+    levels[3] = level_of(3, run_noise(walk, tone2_rises));
+  }
+  // A channel at volume 0 has level 0 and adds nothing.
+  int32_t sum = 0;
+  for (int c = 0; c < 4; ++c) {
+    channel_peaks_[c] = std::max(channel_peaks_[c], std::abs(levels[c]));
+    sum += levels[c];
+  }
+  return sum;
 }
 
 // The walk of render_by_ticks through one sample without the integration,

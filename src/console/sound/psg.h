@@ -59,6 +59,11 @@ class Psg {
   };
 
   void tick();
+  int ticks_before_change() const;
+  bool count_noise(int ticks);
+  int32_t held_sum(const int32_t steady[4]) const;
+  void end_stretch(int passed, bool any_sample, const int32_t steady[4]);
+  int32_t render_sample(const Walk& walk, double ticks_per_sample, const int32_t steady[4]);
   void render_by_ticks(int samples, double ticks_per_sample, unsigned heard, int32_t* out);
   static Walk walk_sample(double& phase, double ticks_per_sample);
   double run_tone(int c, const Walk& walk, unsigned* rises);
