@@ -58,6 +58,12 @@ class Psg {
     double piece(int j) const { return j == ticks ? last : j == 0 ? first : 1.0; }
   };
 
+  // A period of 0 acts as 1024.
+  static int period_ticks(uint16_t period) {
+    const int p = period & 0x3FF;
+    return p ? p : 1024;
+  }
+
   void tick();
   int ticks_before_change() const;
   bool count_noise(int ticks);
