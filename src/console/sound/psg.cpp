@@ -94,33 +94,6 @@ void Psg::sanitize() {
   if (!(state_.tick_phase >= 0.0 && state_.tick_phase < 1.0)) state_.tick_phase = 0.0;
 }
 
-// The sample walk of render without the integration: the same floating-point
-// steps, so the tick phase ends bit for bit where render leaves it.
-int64_t Psg::count_ticks(int samples, double ticks_per_sample) {
-  int64_t ticks = 0;
-  double phase = state_.tick_phase;
-  if (ticks_per_sample >= 1.0 && ticks_per_sample < kMaxWalkTicks) {
-    for (int i = 0; i < samples; ++i) ticks += walk_sample(phase, ticks_per_sample).ticks;
-    state_.tick_phase = phase;
-    return ticks;
-  }
-  for (int i = 0; i < samples; ++i) {
-    double remaining = ticks_per_sample;
-    for (;;) {
-      double piece = 1.0 - phase;
-      if (remaining < piece) {
-        phase += remaining;
-        break;
-      }
-      remaining -= piece;
-      phase = 0.0;
-      ++ticks;
-    }
-  }
-  state_.tick_phase = phase;
-  return ticks;
-}
-
 // `ticks` calls of tick() at once. A counter at v (0 counts as 1) first
 // reloads on tick v and then every period; the outputs flip at each reload.
 void Psg::advance_ticks(int64_t ticks) {
@@ -131,7 +104,10 @@ void Psg::advance_ticks(int64_t ticks) {
     if (c == 2) tone2_rises = rises;
   }
   int rate = state_.noise_control & 3;
-  int64_t shifts = rate == 3 ? tone2_rises : advance_counter(3, 16 << rate, ticks);
+  shift_lfsr_times(rate == 3 ? tone2_rises : advance_counter(3, 16 << rate, ticks));
+}
+
+void Psg::shift_lfsr_times(int64_t shifts) {
   if (!(state_.noise_control & 4)) {
     // Periodic noise feeds bit 0 back into bit 15: a 16-bit rotation.
     int n = static_cast<int>(shifts % 16);

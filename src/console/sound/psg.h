@@ -65,10 +65,10 @@ class Psg {
   }
 
   void tick();
-  int ticks_before_change() const;
+  int ticks_before_change(unsigned watched) const;
   bool count_noise(int ticks);
   int32_t held_sum(const int32_t steady[4]) const;
-  void end_stretch(int passed, bool any_sample, const int32_t steady[4]);
+  void end_stretch(int passed, bool any_sample, const int32_t steady[4], unsigned watched);
   int32_t render_sample(const Walk& walk, double ticks_per_sample, const int32_t steady[4]);
   void render_by_ticks(int samples, double ticks_per_sample, unsigned heard, int32_t* out);
   static Walk walk_sample(double& phase, double ticks_per_sample);
@@ -78,6 +78,7 @@ class Psg {
   void advance_ticks(int64_t ticks);
   int64_t advance_counter(int counter_index, int period, int64_t ticks);
   void shift_lfsr();
+  void shift_lfsr_times(int64_t shifts);
   void sanitize();
 
   PsgState state_;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 void Psg::render(int samples, double clock, double output_rate, int32_t* out) {
   if (samples <= 0) return;
@@ -39,10 +40,14 @@ void Psg::render(int samples, double clock, double output_rate, int32_t* out) {
   for (int c = 0; c < 4; ++c) steady[c] = volume[state_.attenuations[c] & 15];
   // Between reloads every channel holds still, and each sample is the sum
   // of the steady levels: such a stretch only walks the tick phase and
-  // counts its ticks, and the counters and peaks catch up at its end.
+  // counts its ticks, and the counters and peaks catch up at its end. Only
+  // the channels heard (and tone 2 while it clocks heard noise) end a
+  // stretch; the silent ones are counted on in bulk.
+  unsigned watched = heard & 7;
+  if (heard & 8) watched |= (state_.noise_control & 3) == 3 ? 4 : 8;
   int i = 0;
   while (i < samples) {
-    const int limit = ticks_before_change();
+    const int limit = ticks_before_change(watched);
     const int32_t held = held_sum(steady);
     const int stretch_start = i;
     int passed = 0;
@@ -54,23 +59,25 @@ void Psg::render(int samples, double clock, double output_rate, int32_t* out) {
       out[i] = held;
       if (++i == samples) break;
     }
-    end_stretch(passed, i > stretch_start, steady);
+    end_stretch(passed, i > stretch_start, steady, watched);
     if (i == samples) break;
     out[i++] = render_sample(walk, ticks_per_sample, steady);
   }
 }
 
-// Ticks that may pass before any channel's level can change: a counter at v
-// (0 counts as 1) reloads on tick v and flips its output then. The noise is
-// heard through the LFSR, which shifts only when its flip-flop rises, so a
-// falling flip may pass inside the stretch; at rate 3 it moves only when
-// tone 2 rises, which needs tone 2 to reload first.
-int Psg::ticks_before_change() const {
-  int limit = std::max(state_.counters[0], 1);
-  limit = std::min(limit, std::max(state_.counters[1], 1));
-  limit = std::min(limit, std::max(state_.counters[2], 1));
-  const int rate = state_.noise_control & 3;
-  if (rate != 3) {
+// Ticks that may pass before a watched channel's level can change: a
+// counter at v (0 counts as 1) reloads on tick v and flips its output then.
+// The noise is heard through the LFSR, which shifts only when its flip-flop
+// rises, so a falling flip may pass inside the stretch; at rate 3 it moves
+// only when tone 2 rises, which needs tone 2 to reload first. Some channel
+// is always watched while any is heard.
+int Psg::ticks_before_change(unsigned watched) const {
+  int limit = std::numeric_limits<int>::max();
+  for (int c = 0; c < 3; ++c) {
+    if (watched & (1u << c)) limit = std::min(limit, std::max(state_.counters[c], 1));
+  }
+  if (watched & 8) {
+    const int rate = state_.noise_control & 3;
     const int falls_first = state_.outputs[3] > 0 ? 16 << rate : 0;
     limit = std::min(limit, std::max(state_.counters[3], 1) + falls_first);
   }
@@ -99,13 +106,30 @@ int32_t Psg::held_sum(const int32_t steady[4]) const {
   return sum + ((state_.lfsr & 1) ? steady[3] : -steady[3]);
 }
 
-// Closes a stretch in which `passed` ticks went by without a reload: the
-// counters move as render_sample's steady branches move them one sample at
-// a time, and a channel's peak is its full level once it has held still for
-// a sample.
-void Psg::end_stretch(int passed, bool any_sample, const int32_t steady[4]) {
-  for (int c = 0; c < 3; ++c) state_.counters[c] -= passed;
-  if ((state_.noise_control & 3) != 3) count_noise(passed);
+// Closes a stretch in which `passed` ticks went by without a watched
+// channel changing its level: their counters move as render_sample's steady
+// branches move them one sample at a time. The silent channels reload and
+// flip as often as the ticks make them, in the closed form of the silent
+// render (their level is 0 whatever their wave, and the noise's shifts
+// depend only on how many there are). A channel's peak is its full level
+// once it has held still for a sample.
+void Psg::end_stretch(int passed, bool any_sample, const int32_t steady[4], unsigned watched) {
+  int64_t tone2_rises = 0;
+  for (int c = 0; c < 3; ++c) {
+    if (watched & (1u << c)) {
+      state_.counters[c] -= passed;
+    } else {
+      const int64_t rises = advance_counter(c, period_ticks(state_.periods[c]), passed);
+      if (c == 2) tone2_rises = rises;
+    }
+  }
+  const int rate = state_.noise_control & 3;
+  if (watched & 8) {
+    count_noise(passed);
+  } else {
+    // At rate 3 a watched tone 2 did not reload, so it did not rise either.
+    shift_lfsr_times(rate == 3 ? tone2_rises : advance_counter(3, 16 << rate, passed));
+  }
   if (!any_sample) return;
   for (int c = 0; c < 4; ++c) channel_peaks_[c] = std::max(channel_peaks_[c], steady[c]);
 }
@@ -246,4 +270,31 @@ void Psg::render_by_ticks(int samples, double ticks_per_sample, unsigned heard, 
     }
     out[i] = sum;
   }
+}
+
+// The sample walk of render without the integration: the same floating-point
+// steps, so the tick phase ends bit for bit where render leaves it.
+int64_t Psg::count_ticks(int samples, double ticks_per_sample) {
+  int64_t ticks = 0;
+  double phase = state_.tick_phase;
+  if (ticks_per_sample >= 1.0 && ticks_per_sample < kMaxWalkTicks) {
+    for (int i = 0; i < samples; ++i) ticks += walk_sample(phase, ticks_per_sample).ticks;
+    state_.tick_phase = phase;
+    return ticks;
+  }
+  for (int i = 0; i < samples; ++i) {
+    double remaining = ticks_per_sample;
+    for (;;) {
+      double piece = 1.0 - phase;
+      if (remaining < piece) {
+        phase += remaining;
+        break;
+      }
+      remaining -= piece;
+      phase = 0.0;
+      ++ticks;
+    }
+  }
+  state_.tick_phase = phase;
+  return ticks;
 }
