@@ -87,7 +87,24 @@ class TwinPsgs {
   PsgState& fast_state() { return fast_.state(); }
   PsgState& plain_state() { return plain_.state(); }
 
-  ::testing::AssertionResult render(int n, double clock, double rate) {
+  void reset() {
+    fast_.reset_psg();
+    plain_.reset_psg();
+  }
+  void load(const std::vector<uint8_t>& record) {
+    fast_.load_record(record.data());
+    plain_.load_record(record.data());
+  }
+  std::vector<uint8_t> record() const {
+    std::vector<uint8_t> out(Psg::kRecordBytes);
+    fast_.save_record(out.data());
+    return out;
+  }
+
+  // Peaks are compared and cleared after the batch only with `take_peaks`;
+  // otherwise they keep growing over the next batches, as between two
+  // reads of a level meter.
+  ::testing::AssertionResult render(int n, double clock, double rate, bool take_peaks = true) {
     std::vector<int32_t> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
     fast_.render(n, clock, rate, a.data());
     plain_render(plain_.state(), n, clock, rate, b.data(), peaks_);
@@ -102,6 +119,7 @@ class TwinPsgs {
     fast_.save_record(ra.data());
     plain_.save_record(rb.data());
     if (ra != rb) return ::testing::AssertionFailure() << "records differ after sample " << sample_;
+    if (!take_peaks) return ::testing::AssertionSuccess();
     int32_t fast_peaks[4];
     fast_.take_channel_peaks(fast_peaks);
     for (int c = 0; c < 4; ++c) {
@@ -146,6 +164,44 @@ TEST(PsgExactness, ShortcutsMatchThePlainWalkSampleForSample) {
       for (int w = int(rng() % 4); w > 0; --w) psgs.write(random_byte(rng));
       const int n = rng() % 4 == 0 ? int(1 + rng() % 3) : int(1 + rng() % 900);
       ASSERT_TRUE(psgs.render(n, kRates[r].clock, kRates[r].rate)) << "rates " << r << ", batch " << batch;
+    }
+  }
+}
+
+TEST(PsgExactness, HeardChordsThroughLoadsResetsAndLevelMeters) {
+  // Mostly heard channels, so that long stretches hold still between
+  // reloads: tones from a single tick to the longest period, every noise
+  // mode, states restored from earlier records or from any bytes, resets,
+  // and peaks read at random moments.
+  constexpr double kPal = 53203424.0;
+  constexpr Rates kConsoleRates[] = {{kMaster / 15.0, kMaster / 1008.0}, {kPal / 15.0, kPal / 1008.0},
+                                     {kMaster / 15.0, 48000.0}};
+  for (size_t r = 0; r < std::size(kConsoleRates); ++r) {
+    std::mt19937 rng(777u + unsigned(r));
+    TwinPsgs psgs;
+    std::vector<uint8_t> saved = psgs.record();
+    for (int op = 0; op < 700; ++op) {
+      const int kind = int(rng() % 20);
+      if (kind < 8) {
+        const int reg = int(rng() % 8);
+        const int data = (reg & 1) ? (rng() % 6 == 0 ? 15 : int(rng() % 8)) : int(rng() % 16);
+        psgs.write(static_cast<uint8_t>(0x80 | reg << 4 | data));
+        if (!(reg & 1) && reg != 6 && rng() % 2) psgs.write(static_cast<uint8_t>(rng() % 64));
+      } else if (kind < 17) {
+        const int n = rng() % 5 == 0 ? int(rng() % 4) : int(1 + rng() % 1100);
+        ASSERT_TRUE(psgs.render(n, kConsoleRates[r].clock, kConsoleRates[r].rate, rng() % 3 == 0))
+            << "rates " << r << ", op " << op;
+      } else if (kind == 17) {
+        saved = psgs.record();
+      } else if (kind == 18) {
+        std::vector<uint8_t> record = saved;
+        if (rng() % 2) {
+          for (uint8_t& b : record) b = static_cast<uint8_t>(rng());
+        }
+        psgs.load(record);
+      } else {
+        psgs.reset();
+      }
     }
   }
 }

@@ -58,7 +58,18 @@ class Psg {
     double piece(int j) const { return j == ticks ? last : j == 0 ? first : 1.0; }
   };
 
+  // A period of 0 acts as 1024.
+  static int period_ticks(uint16_t period) {
+    const int p = period & 0x3FF;
+    return p ? p : 1024;
+  }
+
   void tick();
+  int ticks_before_change(unsigned watched) const;
+  bool count_noise(int ticks);
+  int32_t held_sum(const int32_t steady[4]) const;
+  void end_stretch(int passed, bool any_sample, const int32_t steady[4], unsigned watched);
+  int32_t render_sample(const Walk& walk, double ticks_per_sample, const int32_t steady[4]);
   void render_by_ticks(int samples, double ticks_per_sample, unsigned heard, int32_t* out);
   static Walk walk_sample(double& phase, double ticks_per_sample);
   double run_tone(int c, const Walk& walk, unsigned* rises);
@@ -67,6 +78,7 @@ class Psg {
   void advance_ticks(int64_t ticks);
   int64_t advance_counter(int counter_index, int period, int64_t ticks);
   void shift_lfsr();
+  void shift_lfsr_times(int64_t shifts);
   void sanitize();
 
   PsgState state_;
