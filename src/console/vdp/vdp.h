@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/vdp/vdp_inbetween.h"
+#include "console/vdp/vdp_pair_codes.h"
 #include "console/vdp/vdp_tiles.h"
 
 struct VdpBus {
@@ -208,6 +209,10 @@ class Vdp {
   // variants (index bits 6-8) in groups of 64; `groups` (bit n: group n) are
   // brought up to date with CRAM and the background colour.
   const uint16_t* code_table(unsigned groups);
+  // Pair table of code group 0 (plain) or 2 (shadowed) made from the current
+  // code table (which must hold that group), or null while the table changed
+  // too recently for building one to pay off.
+  const vdp_pairs::PairCodes* pair_codes(unsigned group);
   void finish_row(uint16_t* out, int wide_px, int row_width);
   uint16_t background_code() const { return cram[regs[7] & 0x3F] & 0x1FF; }
 
@@ -256,4 +261,12 @@ class Vdp {
   uint16_t table_cram_[64] = {};
   uint16_t table_background_ = 0;
   uint8_t table_groups_ = 0;
+  // Counts the code table's rebuilds for CRAM or background changes, and the
+  // lines combined since the last one.
+  uint32_t table_generation_ = 0;
+  uint32_t table_steady_lines_ = 0;
+  // Pair tables of the plain and the shadowed codes, with the table
+  // generation each was built from.
+  vdp_pairs::PairCodes pair_codes_[2];
+  uint32_t pair_generation_[2] = {UINT32_MAX, UINT32_MAX};
 };
