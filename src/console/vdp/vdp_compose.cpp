@@ -173,13 +173,19 @@ void Vdp::compose_lanes(uint16_t* out, int row_width) {
   const vdp_pairs::PairCodes* plain_pairs = kMarks ? nullptr : pair_codes(0);
   const vdp_pairs::PairCodes* shadow_pairs = kMarks || !kShadowHighlight ? nullptr : pair_codes(2);
   constexpr uint64_t kShadowLanes = kLaneBit << 7;
+  uint16_t background[8];
+  std::fill(background, background + 8, codes[0]);
   int i = 0;
   for (; i + 8 <= row_width; i += 8) {
     uint64_t marks = kMarks ? load_lanes(row_mark_ + i) : 0;
     Winners w = winners(load_lanes(row_a_ + i), load_lanes(row_b_ + i), load_lanes(row_s_ + i), marks);
     if constexpr (!kMarks) {
       if (!kShadowHighlight && plain_pairs) {
-        plain_pairs->store(out + i, w.colours);
+        // Lines with little drawn on them are mostly background.
+        if ((w.colours & kColourBits) == 0)
+          std::memcpy(out + i, background, sizeof background);
+        else
+          plain_pairs->store(out + i, w.colours);
         continue;
       }
       if (kShadowHighlight) {
