@@ -45,6 +45,11 @@ class VdpComposeTest : public VdpRenderTest {
       sprite(0, 0, 100, 1, 1, 0, 0);
     return render(0, 0, 1)[0];
   }
+  // Renders lines with nothing changing, long enough for the combining pass
+  // to take codes from its pair tables from then on.
+  void hold_palette() {
+    for (int line = 0; line < 40; ++line) vdp_->render_line(line);
+  }
 };
 
 TEST_F(VdpComposeTest, NormalPriorityOrder) {
@@ -61,6 +66,8 @@ TEST_F(VdpComposeTest, NormalPriorityOrder) {
       {"transparent high A does not count", {1, 1}, {0, 2, true}, {}, 0x11},
   };
   for (const ComposeCase& c : cases) EXPECT_EQ(compose(c), c.code) << c.name;
+  hold_palette();
+  for (const ComposeCase& c : cases) EXPECT_EQ(compose(c), c.code) << c.name << " (steady palette)";
 }
 
 TEST_F(VdpComposeTest, ShadowHighlightOperators) {
@@ -85,6 +92,35 @@ TEST_F(VdpComposeTest, ShadowHighlightOperators) {
       {"palette 3 colour 13 is an ordinary sprite", {1, 1}, {2, 2}, {13, 3}, 0x3D | kShadow},
   };
   for (const ComposeCase& c : cases) EXPECT_EQ(compose(c), c.code) << c.name;
+  hold_palette();
+  for (const ComposeCase& c : cases) EXPECT_EQ(compose(c), c.code) << c.name << " (steady palette)";
+}
+
+TEST_F(VdpComposeTest, PaletteChangesShowOnTheNextLineAfterASteadyPalette) {
+  struct Case {
+    const char* name;
+    bool shadow_highlight;
+    Px b;
+    uint16_t* changed;
+    uint16_t value;
+    uint16_t code;
+  };
+  Vdp& v = *vdp_;
+  const Case cases[] = {
+      {"plane colour", false, {1, 1}, &v.cram[0x11], 0x155, 0x155},
+      {"background", false, {}, &v.cram[0x3F], 0x0AA, 0x0AA},
+      {"shadowed plane colour", true, {1, 1}, &v.cram[0x11], 0x166, 0x166 | kShadow},
+      {"plain plane colour in shadow/highlight", true, {1, 1, true}, &v.cram[0x11], 0x177, 0x177},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 64; ++i) v.cram[i] = uint16_t(i);
+    v.regs[12] = uint8_t((v.regs[12] & ~0x08) | (c.shadow_highlight ? 0x08 : 0));
+    compose({c.name, c.b, {}, {}, 0});
+    hold_palette();
+    *c.changed = c.value;
+    std::vector<uint16_t> got = render(0, 0, 320);
+    EXPECT_EQ(got, std::vector<uint16_t>(320, c.code)) << c.name;
+  }
 }
 
 TEST_F(VdpComposeTest, SpriteMarkerTagsShownSpritePixelsOnly) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/vdp/vdp_inbetween.h"
+#include "console/vdp/vdp_pair_codes.h"
 #include "console/vdp/vdp_tiles.h"
 
 struct VdpBus {
@@ -177,6 +178,9 @@ class Vdp {
   int line_cycles() const;
   void update_interrupt_level();
   int fifo_pending() const;
+  // transfer_end for the one or two access slots of a FIFO entry, answered
+  // from the line last looked at when the entry fits in what remains of it.
+  int64_t fifo_entry_end(int64_t start, int slots);
   // Status bits 9 (FIFO empty) and 8 (full) as the hardware timing has them.
   uint16_t fifo_status(uint16_t status) const;
 
@@ -208,6 +212,10 @@ class Vdp {
   // variants (index bits 6-8) in groups of 64; `groups` (bit n: group n) are
   // brought up to date with CRAM and the background colour.
   const uint16_t* code_table(unsigned groups);
+  // Pair table of code group 0 (plain) or 2 (shadowed) made from the current
+  // code table (which must hold that group), or null while the table changed
+  // too recently for building one to pay off.
+  const vdp_pairs::PairCodes* pair_codes(unsigned group);
   void finish_row(uint16_t* out, int wide_px, int row_width);
   uint16_t background_code() const { return cram[regs[7] & 0x3F] & 0x1FF; }
 
@@ -255,5 +263,19 @@ class Vdp {
   uint16_t code_table_[512] = {};
   uint16_t table_cram_[64] = {};
   uint16_t table_background_ = 0;
+  // The line fifo_entry_end last looked at: where it starts, the registers
+  // its slot rate was worked out from, and the cycles one and two slots take
+  // there (key -1: none yet).
+  int64_t slot_line_start_ = 0;
+  int32_t slot_line_key_ = -1;
+  int32_t slot_cycles_[2] = {};
   uint8_t table_groups_ = 0;
+  // Counts the code table's rebuilds for CRAM or background changes, and the
+  // lines combined since the last one.
+  uint32_t table_generation_ = 0;
+  uint32_t table_steady_lines_ = 0;
+  // Pair tables of the plain and the shadowed codes, with the table
+  // generation each was built from.
+  vdp_pairs::PairCodes pair_codes_[2];
+  uint32_t pair_generation_[2] = {UINT32_MAX, UINT32_MAX};
 };

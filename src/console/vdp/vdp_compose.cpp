@@ -42,6 +42,10 @@ struct Winners {
 
 // Normal mode: the first of high S, high A, high B, S, A, B wins.
 inline Winners normal_winners(uint64_t a, uint64_t b, uint64_t s, uint64_t marks) {
+  // With no sprite pixel and one plane wholly empty the other plane wins
+  // wherever it is opaque. Elsewhere its palette bits may stay in the lane,
+  // but with colour 0 every palette's code is the background code.
+  if (s == 0 && (a == 0 || b == 0)) return {(a | b) & kPaletteColourBits, 0};
   uint64_t opaque_a = opaque_lanes(a);
   uint64_t high_a = high_lanes(a, opaque_a);
   uint64_t high_b = high_lanes(b, opaque_lanes(b));
@@ -64,6 +68,13 @@ inline Winners normal_winners(uint64_t a, uint64_t b, uint64_t s, uint64_t marks
 // where they apply (the sprite is high or no plane pixel is) 15 shadows the
 // pixel below and 14 highlights it, or cancels its dimming.
 inline Winners shadow_highlight_winners(uint64_t a, uint64_t b, uint64_t s, uint64_t marks) {
+  // No sprite pixel and one plane wholly empty: the other plane's pixels (or
+  // the background, whatever palette bits a colour-0 lane keeps), shadowed
+  // unless that plane's priority bit is set.
+  if (s == 0 && (a == 0 || b == 0)) {
+    uint64_t plane = a | b;
+    return {(plane & kPaletteColourBits) | (~(plane >> 7) & kLaneBit) << 7, 0};
+  }
   uint64_t opaque_a = opaque_lanes(a);
   uint64_t prio_a = (a >> 7) & kLaneBit;
   uint64_t high_a = prio_a & opaque_a;
@@ -109,6 +120,10 @@ const uint16_t* Vdp::code_table(unsigned groups) {
     std::memcpy(table_cram_, cram, sizeof cram);
     table_background_ = background;
     table_groups_ = 0;
+    ++table_generation_;
+    table_steady_lines_ = 0;
+  } else if (table_steady_lines_ < UINT32_MAX) {
+    ++table_steady_lines_;
   }
   unsigned missing = groups & ~unsigned(table_groups_);
   for (unsigned group = 0; missing; ++group, missing >>= 1) {
@@ -121,6 +136,18 @@ const uint16_t* Vdp::code_table(unsigned groups) {
   }
   table_groups_ = uint8_t(table_groups_ | groups);
   return code_table_;
+}
+
+const vdp_pairs::PairCodes* Vdp::pair_codes(unsigned group) {
+  // Building a pair table costs about as much as combining twenty lines
+  // saves, so one is built only once the palette has held still for a while.
+  constexpr uint32_t kSteadyLines = 32;
+  int slot = group == 0 ? 0 : 1;
+  if (pair_generation_[slot] == table_generation_) return &pair_codes_[slot];
+  if (table_steady_lines_ < kSteadyLines) return nullptr;
+  pair_codes_[slot].build(code_table_ + (group << 6));
+  pair_generation_[slot] = table_generation_;
+  return &pair_codes_[slot];
 }
 
 template <bool kShadowHighlight, bool kMarks>
@@ -141,10 +168,39 @@ void Vdp::compose_lanes(uint16_t* out, int row_width) {
     else
       return normal_winners(a, b, s, m);
   };
+  // Groups whose eight pixels are all plain (or, with shadow/highlight, all
+  // shadowed) take their codes two at a time.
+  const vdp_pairs::PairCodes* plain_pairs = kMarks ? nullptr : pair_codes(0);
+  const vdp_pairs::PairCodes* shadow_pairs = kMarks || !kShadowHighlight ? nullptr : pair_codes(2);
+  constexpr uint64_t kShadowLanes = kLaneBit << 7;
+  uint16_t background[8];
+  std::fill(background, background + 8, codes[0]);
   int i = 0;
   for (; i + 8 <= row_width; i += 8) {
     uint64_t marks = kMarks ? load_lanes(row_mark_ + i) : 0;
-    write(out + i, winners(load_lanes(row_a_ + i), load_lanes(row_b_ + i), load_lanes(row_s_ + i), marks), 8);
+    Winners w = winners(load_lanes(row_a_ + i), load_lanes(row_b_ + i), load_lanes(row_s_ + i), marks);
+    if constexpr (!kMarks) {
+      if (!kShadowHighlight && plain_pairs) {
+        // Lines with little drawn on them are mostly background.
+        if ((w.colours & kColourBits) == 0)
+          std::memcpy(out + i, background, sizeof background);
+        else
+          plain_pairs->store(out + i, w.colours);
+        continue;
+      }
+      if (kShadowHighlight) {
+        uint64_t dimming = w.colours & ~kPaletteColourBits;
+        if (dimming == 0 && plain_pairs) {
+          plain_pairs->store(out + i, w.colours);
+          continue;
+        }
+        if (dimming == kShadowLanes && shadow_pairs) {
+          shadow_pairs->store(out + i, w.colours & kPaletteColourBits);
+          continue;
+        }
+      }
+    }
+    write(out + i, w, 8);
   }
   if (i < row_width) {
     int rest = row_width - i;

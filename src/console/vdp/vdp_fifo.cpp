@@ -40,5 +40,28 @@ void Vdp::queue_data_write() {
     current_time = oldest;
   }
   // Entries leave in order: this one starts once the newest before it is done.
-  fifo_done[oldest_index] = transfer_end(std::max(current_time, newest), slots);
+  fifo_done[oldest_index] = fifo_entry_end(std::max(current_time, newest), slots);
+}
+
+int64_t Vdp::fifo_entry_end(int64_t start, int slots) {
+  // transfer_end works the rate out again on every call, while writes come a
+  // few at a time on one line. Within one line and one rate it ends a
+  // transfer of b bytes at start + ceil(b * kLineCycles / rate) exactly when
+  // that end is still on the line, so those ends are kept per line.
+  const int32_t key = int32_t(regs[1] & 0x48) << 16 | int32_t(regs[12] & 0x81) << 8 | pal;
+  if (key == slot_line_key_ && start >= slot_line_start_) {
+    const int64_t end = start + slot_cycles_[slots - 1];
+    if (end <= slot_line_start_ + kLineCycles) return end;
+  }
+  if (start >= 0) {
+    const int64_t line = start / kLineCycles;
+    const int frame_lines = pal ? 313 : 262;
+    const bool drawn = display_enabled() && (line % frame_lines) < active_lines();
+    const int rate = drawn ? (h40() ? 18 : 16) : (h40() ? 205 : 167);
+    slot_line_key_ = key;
+    slot_line_start_ = line * kLineCycles;
+    slot_cycles_[0] = (kLineCycles + rate - 1) / rate;
+    slot_cycles_[1] = (2 * kLineCycles + rate - 1) / rate;
+  }
+  return transfer_end(start, slots);
 }

@@ -167,11 +167,20 @@ class PatternCache {
 inline void draw_cached_cells(const uint8_t* vram, PatternCache& cache, unsigned row_address, unsigned cell_mask,
                               unsigned cell, int offset, int tile_row, uint8_t* out, int count) {
   // Name-table rows start at even addresses, so an entry never straddles the end of VRAM.
+  // Runs of equal entries (an empty plane, a filled area) are common, and
+  // VRAM does not change while a row is drawn, so an entry equal to the one
+  // before it reuses that entry's group.
+  unsigned last_entry = 0x10000;  // no entry yet
+  uint64_t last_group = 0;
   auto group = [&](unsigned c) {
     uint16_t entry;
     std::memcpy(&entry, vram + ((row_address + (c & cell_mask) * 2) & 0xFFFF), 2);
     if constexpr (std::endian::native == std::endian::little) entry = uint16_t(entry << 8 | entry >> 8);
-    return cache.entry(vram, entry, unsigned(tile_row));
+    if (entry != last_entry) {
+      last_entry = entry;
+      last_group = cache.entry(vram, entry, unsigned(tile_row));
+    }
+    return last_group;
   };
   if (offset == 0) {
     for (; count >= 8; count -= 8, out += 8) store_group(out, group(cell++), 8);
