@@ -177,6 +177,9 @@ class Vdp {
   int line_cycles() const;
   void update_interrupt_level();
   int fifo_pending() const;
+  // When a FIFO entry of `slots` access slots started at `start` is done:
+  // transfer_end with a shortcut for an entry that stays on its line.
+  int64_t fifo_entry_end(int64_t start, int slots) const;
   // Status bits 9 (FIFO empty) and 8 (full) as the hardware timing has them.
   uint16_t fifo_status(uint16_t status) const;
 
