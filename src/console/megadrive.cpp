@@ -197,14 +197,6 @@ void MegaDrive::set_cpu_speed(int percent) {
   vdp.cpu_divider = cpu_divider;
 }
 
-int64_t MegaDrive::cpu_time() const {
-  return cpu_position + ((int64_t(cpu_divider) * cpu.slice_cycles + cpu_remainder) >> 8);
-}
-
-int64_t MegaDrive::z80_time() const {
-  return z80_position + 15 * (int64_t(z80.slice_cycles) + z80.extra_cycles);
-}
-
 void MegaDrive::run_until(int64_t target) {
   while (cpu_position < target || z80_position < target) {
     const int64_t step_end = std::min(std::min(cpu_position, z80_position) + kSliceCycles, target);

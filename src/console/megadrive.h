@@ -143,8 +143,11 @@ class MegaDrive {
 
   // Time of whichever processor is accessing the bus right now.
   int64_t now() const { return z80_slice_running ? z80_time() : cpu_time(); }
-  int64_t cpu_time() const;
-  int64_t z80_time() const;
+  // Inline: every VDP port access and sound chip write asks for the time.
+  int64_t cpu_time() const {
+    return cpu_position + ((int64_t(cpu_divider) * cpu.slice_cycles + cpu_remainder) >> 8);
+  }
+  int64_t z80_time() const { return z80_position + 15 * (int64_t(z80.slice_cycles) + z80.extra_cycles); }
 
   // Renders audio up to master cycle `t` and appends it to `audio_out`.
   void audio_until(int64_t t);

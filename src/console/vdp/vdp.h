@@ -178,9 +178,9 @@ class Vdp {
   int line_cycles() const;
   void update_interrupt_level();
   int fifo_pending() const;
-  // transfer_end for the one or two access slots of a FIFO entry, answered
-  // from the line last looked at when the entry fits in what remains of it.
-  int64_t fifo_entry_end(int64_t start, int slots);
+  // When a FIFO entry of `slots` access slots started at `start` is done:
+  // transfer_end with a shortcut for an entry that stays on its line.
+  int64_t fifo_entry_end(int64_t start, int slots) const;
   // Status bits 9 (FIFO empty) and 8 (full) as the hardware timing has them.
   uint16_t fifo_status(uint16_t status) const;
 
@@ -263,12 +263,6 @@ class Vdp {
   uint16_t code_table_[512] = {};
   uint16_t table_cram_[64] = {};
   uint16_t table_background_ = 0;
-  // The line fifo_entry_end last looked at: where it starts, the registers
-  // its slot rate was worked out from, and the cycles one and two slots take
-  // there (key -1: none yet).
-  int64_t slot_line_start_ = 0;
-  int32_t slot_line_key_ = -1;
-  int32_t slot_cycles_[2] = {};
   uint8_t table_groups_ = 0;
   // Counts the code table's rebuilds for CRAM or background changes, and the
   // lines combined since the last one.

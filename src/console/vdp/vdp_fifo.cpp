@@ -21,17 +21,16 @@ uint16_t Vdp::fifo_status(uint16_t status) const {
 
 void Vdp::queue_data_write() {
   const int slots = (code & 0x0F) == 1 ? 2 : 1;
-  int64_t oldest = fifo_done[0];
+  // The entry replaced is the first of the earliest done times, and the new
+  // one starts after the latest: both found in one pass over the four.
+  const int64_t d0 = fifo_done[0], d1 = fifo_done[1], d2 = fifo_done[2], d3 = fifo_done[3];
   int oldest_index = 0;
-  int64_t newest = current_time;
-  for (int i = 0; i < kFifoEntries; ++i) {
-    if (fifo_done[i] < oldest) {
-      oldest = fifo_done[i];
-      oldest_index = i;
-    }
-    newest = std::max(newest, fifo_done[i]);
-  }
-  if (oldest > current_time) {
+  int64_t oldest = d0;
+  if (d1 < oldest) oldest = d1, oldest_index = 1;
+  if (d2 < oldest) oldest = d2, oldest_index = 2;
+  if (d3 < oldest) oldest = d3, oldest_index = 3;
+  const int64_t newest = std::max(std::max(d0, d1), std::max(d2, d3));
+  if (oldest > current_time) [[unlikely]] {
     // Full: the write waits until the oldest entry has gone to memory.
     const int divider = cpu_divider > 0 ? cpu_divider : 1792;
     const int64_t wait = oldest - current_time;
@@ -43,25 +42,19 @@ void Vdp::queue_data_write() {
   fifo_done[oldest_index] = fifo_entry_end(std::max(current_time, newest), slots);
 }
 
-int64_t Vdp::fifo_entry_end(int64_t start, int slots) {
-  // transfer_end works the rate out again on every call, while writes come a
-  // few at a time on one line. Within one line and one rate it ends a
-  // transfer of b bytes at start + ceil(b * kLineCycles / rate) exactly when
-  // that end is still on the line, so those ends are kept per line.
-  const int32_t key = int32_t(regs[1] & 0x48) << 16 | int32_t(regs[12] & 0x81) << 8 | pal;
-  if (key == slot_line_key_ && start >= slot_line_start_) {
-    const int64_t end = start + slot_cycles_[slots - 1];
-    if (end <= slot_line_start_ + kLineCycles) return end;
-  }
-  if (start >= 0) {
-    const int64_t line = start / kLineCycles;
-    const int frame_lines = pal ? 313 : 262;
-    const bool drawn = display_enabled() && (line % frame_lines) < active_lines();
+int64_t Vdp::fifo_entry_end(int64_t start, int slots) const {
+  // Nearly every entry's one or two slots fall on the line it starts on: that
+  // is transfer_end's first step, taken here without its loop; an entry that
+  // runs into the next line, or starts outside this frame's lines, takes the
+  // whole walk.
+  const int64_t line = start / kLineCycles;
+  const int frame_lines = pal ? 313 : 262;
+  if (start >= 0 && line < frame_lines) [[likely]] {
+    const int64_t into = start - line * kLineCycles;
+    const bool drawn = display_enabled() && line < active_lines();
     const int rate = drawn ? (h40() ? 18 : 16) : (h40() ? 205 : 167);
-    slot_line_key_ = key;
-    slot_line_start_ = line * kLineCycles;
-    slot_cycles_[0] = (kLineCycles + rate - 1) / rate;
-    slot_cycles_[1] = (2 * kLineCycles + rate - 1) / rate;
+    const int64_t left = int64_t(slots) * kLineCycles;
+    if (left <= (kLineCycles - into) * rate) return start + (left + rate - 1) / rate;
   }
   return transfer_end(start, slots);
 }

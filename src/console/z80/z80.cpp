@@ -102,9 +102,33 @@ int Z80::skip_idle_jumps(int remaining) {
   return passes * cost;
 }
 
+[[gnu::always_inline]] inline int Z80::idle_slice(int cycles) {
+  // A whole slice spent in a jump to itself: what the loop below does, in
+  // closed form. Its first pass runs as an ordinary instruction (the opcode
+  // fetch steps R, the jump leaves WZ at its target, Q is cleared), then
+  // skip_idle_jumps adds the passes the rest of the slice needs; both together
+  // make ceil(cycles / cost) passes. Only a slice that starts with nothing to
+  // interrupt it and no wait cycles owed can take this path, exactly the
+  // conditions under which the loop would reach skip_idle_jumps. The opcode
+  // is looked at first: a busy Z80 leaves at once.
+  const int cost = idle_jump_cycles();
+  if (!cost) return 0;
+  if (halted || ei_shield || extra_cycles || stop_request || nmi_request || (interrupt_line && iff1)) return 0;
+  const int passes = (cycles + cost - 1) / cost;
+  // One pass leaves PREVIOUS_Q as Q was; more passes clear it as well.
+  previous_q_ = passes == 1 ? q : 0;
+  q = 0;
+  r = advance_refresh(r, passes & 0x7F);
+  wz = pc;
+  const int executed = passes * cost;
+  slice_cycles = executed;
+  return executed;
+}
+
 int Z80::run(int cycles) {
   slice_cycles = 0;
   if (cycles <= 0) return 0;
+  if (const int idle = idle_slice(cycles)) return idle;
   running = 1;
   int executed = 0;
   do {

@@ -74,6 +74,9 @@ class Z80 {
   // further passes as `remaining` (> 0) cycles need, exactly as executing them
   // one by one would, and returns their cycles; else 0.
   int skip_idle_jumps(int remaining);
+  // A slice of `cycles` (> 0) that starts in such a loop with nothing to end
+  // it early: runs it whole and returns its cycles; else 0.
+  int idle_slice(int cycles);
   // A chain of DD/FD prefixes starting with `op` and the instruction after it.
   int execute_prefixed(uint8_t op);
 
