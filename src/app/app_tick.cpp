@@ -265,6 +265,7 @@ void App::draw(double dt) {
     // Left out of the start so the window shows something sooner; made now
     // so that the first game picture does not wait for them.
     renderer_.prepare_programs();
+    overlay_.prepare_programs();
   }
 }
 

@@ -51,6 +51,29 @@ void set_alpha_blend() {
 
 }  // namespace
 
+void OverlayGpu::set_up_program(StreamProgram& program) {
+  program.screen_location = glGetUniformLocation(program.id, "g_screen");
+  glUseProgram(program.id);
+  glUniform1i(glGetUniformLocation(program.id, "g_atlas"), 0);
+  glUseProgram(0);
+}
+
+bool OverlayGpu::prepare_programs() {
+  if (!ready()) return false;
+  if (programs_[0].id != 0 && programs_[1].id != 0) return true;
+  const GLuint vertex = compile_shader_text(std::string(overlay_vertex_shader()), true, "overlay");
+  if (vertex == 0) return false;
+  constexpr int kModes[2] = {kModeSolid, kModeGlyph};
+  bool ok = true;
+  for (int i = 0; i < 2 && ok; ++i) {
+    if (programs_[i].id == 0) programs_[i].id = link_program(vertex, overlay_fragment_shader(kModes[i]), "overlay");
+    ok = programs_[i].id != 0;
+    if (ok) set_up_program(programs_[i]);
+  }
+  glDeleteShader(vertex);
+  return ok;
+}
+
 bool OverlayGpu::opaque_quad(const OverlayVertex* corners) {
   for (int i = 0; i < 4; ++i) {
     if (corners[i].col[3] != 255) return false;
@@ -65,25 +88,15 @@ int OverlayGpu::program_for_mode(float mode) {
 
 bool OverlayGpu::create() {
   release();
-  const GLuint vertex = compile_shader_text(std::string(overlay_vertex_shader()), true, "overlay");
-  bool ok = vertex != 0;
-  // The fragment texts of the solid, glyph and shape programs.
-  constexpr int kProgramModes[kStreamPrograms] = {kModeSolid, kModeGlyph, -1};
-  for (int i = 0; i < kStreamPrograms && ok; ++i) {
-    programs_[i].id = link_program(vertex, overlay_fragment_shader(kProgramModes[i]), "overlay");
-    ok = programs_[i].id != 0;
-  }
-  if (vertex != 0) glDeleteShader(vertex);
+  programs_[kGeneralProgram].id =
+      link_program(overlay_vertex_shader(), overlay_fragment_shader(-1), "overlay");
+  const bool ok = programs_[kGeneralProgram].id != 0;
   picture_program_ = ok ? link_program(picture_vertex_shader(), std::string(picture_fragment_shader()), "picture") : 0;
   if (!ok || picture_program_ == 0) {
     release();
     return false;
   }
-  for (StreamProgram& program : programs_) {
-    program.screen_location = glGetUniformLocation(program.id, "g_screen");
-    glUseProgram(program.id);
-    glUniform1i(glGetUniformLocation(program.id, "g_atlas"), 0);
-  }
+  set_up_program(programs_[kGeneralProgram]);
   dst_location_ = glGetUniformLocation(picture_program_, "g_dst");
   src_location_ = glGetUniformLocation(picture_program_, "g_src");
   scale_location_ = glGetUniformLocation(picture_program_, "g_scale");
@@ -165,15 +178,16 @@ void OverlayGpu::draw_quads(const OverlayVertex* vertices, size_t count, int wid
   // old one, and a software driver does not touch a full-size buffer per batch.
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(OverlayVertex)), vertices, GL_STREAM_DRAW);
   const size_t quads = count / 4;
+  const bool split = programs_[0].id != 0 && programs_[1].id != 0;
   const float screen[2] = {2.0f / float(std::max(width, 1)), 2.0f / float(std::max(height, 1))};
   bool screen_set[kStreamPrograms] = {};
   bool blending = true;
   size_t first = 0;
   while (first < quads) {
-    const int program = program_for_mode(vertices[first * 4].mode);
+    const int program = split ? program_for_mode(vertices[first * 4].mode) : kGeneralProgram;
     const bool opaque = program == 0 && opaque_quad(vertices + first * 4);
     size_t end = first + 1;
-    while (end < quads && program_for_mode(vertices[end * 4].mode) == program &&
+    while (end < quads && (split ? program_for_mode(vertices[end * 4].mode) : kGeneralProgram) == program &&
            (program != 0 || opaque_quad(vertices + end * 4) == opaque)) {
       ++end;
     }

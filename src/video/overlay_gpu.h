@@ -30,11 +30,17 @@ class OverlayGpu {
   OverlayGpu& operator=(const OverlayGpu&) = delete;
   ~OverlayGpu() { release(); }
 
-  // Compiles both programs and creates the buffers (GL functions must be
-  // loaded). False on failure, with everything released again.
+  // Compiles the general overlay program and the picture program and
+  // creates the buffers (GL functions must be loaded). False on failure,
+  // with everything released again.
   bool create();
+  // Compiles the solid and glyph programs. Until then every quad is drawn by
+  // the general program in one call: a software GL compiles each program
+  // again for the first draw with it, which would hold back the first
+  // picture. False when one fails (quads then stay with the general one).
+  bool prepare_programs();
   void release();
-  bool ready() const { return programs_[0].id != 0; }
+  bool ready() const { return programs_[kGeneralProgram].id != 0; }
 
   // Draws up to kOverlayBatchVertices vertices (whole quads), one call per
   // run of quads that share a program (solid, glyph, shape), in their order;
@@ -62,7 +68,9 @@ class OverlayGpu {
     int screen_location = -1;
   };
   static constexpr int kStreamPrograms = 3;
+  static constexpr int kGeneralProgram = 2;  // any mode; the shapes' program
   static int program_for_mode(float mode);
+  void set_up_program(StreamProgram& program);
   // All four corners at full opacity.
   static bool opaque_quad(const OverlayVertex* corners);
 

@@ -108,15 +108,25 @@ TEST(OverlayBatching, OneDrawCallPerRunOfQuadsSharingAProgram) {
   OverlayRig rig;
   ASSERT_TRUE(rig.start(160, 120));
   Overlay& o = *rig.overlay;
-  const int before = o.draw_calls();
   // Opaque fills, glyphs, then shapes (a rounded rectangle and a star share one).
-  for (int i = 0; i < 500; ++i) o.fill_rect({float(i % 150), float(i % 110), 4, 4}, 0xFF203040);
-  o.text(0, 5, 5, "Several words of text", 0xFFFFFFFF);
-  o.round_rect({20, 20, 50, 30}, 6, 0x80FFFFFF);
-  o.star(100, 60, 10, 0xFFFFFFFF);
+  auto queue_mixed = [&o] {
+    for (int i = 0; i < 500; ++i) o.fill_rect({float(i % 150), float(i % 110), 4, 4}, 0xFF203040);
+    o.text(0, 5, 5, "Several words of text", 0xFFFFFFFF);
+    o.round_rect({20, 20, 50, 30}, 6, 0x80FFFFFF);
+    o.star(100, 60, 10, 0xFFFFFFFF);
+  };
+  // Before the per-kind programs are made, the general one draws everything at once.
+  int before = o.draw_calls();
+  queue_mixed();
   EXPECT_GT(o.queued_vertices(), 2000u);
   rig.renderer.end_frame();
   EXPECT_EQ(o.queued_vertices(), 0u);
+  EXPECT_EQ(o.draw_calls() - before, 1);
+  ASSERT_TRUE(o.prepare_programs());
+  o.begin_frame();
+  before = o.draw_calls();
+  queue_mixed();
+  rig.renderer.end_frame();
   EXPECT_EQ(o.draw_calls() - before, 3);
 
   // 20,000 quads are 80,000 vertices: the list is drawn when it is full.
@@ -137,6 +147,7 @@ TEST(OverlayBatching, RunsKeepThePaintingOrder) {
   OverlayRig rig;
   ASSERT_TRUE(rig.start(160, 120, false));
   Overlay& o = *rig.overlay;
+  ASSERT_TRUE(o.prepare_programs());
   o.fill_rect({10, 10, 60, 40}, 0xFFFF0000);          // opaque red
   o.round_rect({20, 20, 60, 40}, 4, 0x800000FF);      // half blue over it
   o.fill_rect({40, 30, 20, 10}, 0xFF00FF00);          // opaque green over both
