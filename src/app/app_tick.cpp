@@ -268,7 +268,13 @@ void App::draw(double dt) {
   window_.window().swap_buffers();
   if (present_delay_ms_ > 0) platform::sleep_milliseconds(present_delay_ms_);
   run_totals_.presents += 1;
-  if (run_totals_.presents == 1) start_trace::mark("first picture");
+  if (run_totals_.presents == 1) {
+    start_trace::mark("first picture");
+    // Left out of the start so the window shows something sooner; made now
+    // so that the first game picture does not wait for them.
+    renderer_.prepare_programs();
+    overlay_.prepare_programs();
+  }
 }
 
 void App::count_fps(double dt) {

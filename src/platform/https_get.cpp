@@ -1,23 +1,71 @@
 // The request runs through libcurl. Certificate and host-name checks stay on
 // whatever the caller asks; the only relaxation is plain HTTP to this
 // machine's own loopback addresses, which test servers need.
+//
+// libcurl and what it pulls in (TLS, Kerberos, LDAP, SSH, ...) are some
+// thirty shared libraries. Linked in, the loader maps and relocates all of
+// them before every start, though only the release check uses them; so the
+// library is opened on first use instead.
 
 #include "platform/https_get.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <mutex>
 
 namespace platform {
 namespace {
 
-void global_init_once() {
-  static std::once_flag flag;
-  std::call_once(flag, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The entry points used here, from the run-time library.
+struct Curl {
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_url) url = nullptr;
+  decltype(&::curl_url_set) url_set = nullptr;
+  decltype(&::curl_url_get) url_get = nullptr;
+  decltype(&::curl_url_cleanup) url_cleanup = nullptr;
+  decltype(&::curl_free) free = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_easy_perform) easy_perform = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&::curl_slist_append) slist_append = nullptr;
+  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
+template <typename Function>
+bool find(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// Opened and initialised once, on the first request; null when the library
+// or one of its entry points is missing. It stays loaded for the process.
+const Curl* curl() {
+  static const Curl* const loaded = []() -> const Curl* {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static Curl api;
+    const bool complete =
+        find(library, "curl_global_init", api.global_init) && find(library, "curl_url", api.url) &&
+        find(library, "curl_url_set", api.url_set) && find(library, "curl_url_get", api.url_get) &&
+        find(library, "curl_url_cleanup", api.url_cleanup) && find(library, "curl_free", api.free) &&
+        find(library, "curl_easy_init", api.easy_init) && find(library, "curl_easy_setopt", api.easy_setopt) &&
+        find(library, "curl_easy_perform", api.easy_perform) &&
+        find(library, "curl_easy_getinfo", api.easy_getinfo) &&
+        find(library, "curl_easy_cleanup", api.easy_cleanup) &&
+        find(library, "curl_easy_strerror", api.easy_strerror) &&
+        find(library, "curl_slist_append", api.slist_append) &&
+        find(library, "curl_slist_free_all", api.slist_free_all);
+    if (!complete || api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    return &api;
+  }();
+  return loaded;
 }
 
 struct BodySink {
@@ -41,16 +89,16 @@ size_t append_body(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
-std::string url_host(const std::string& url) {
+std::string url_host(const Curl& api, const std::string& url) {
   std::string host;
-  CURLU* handle = curl_url();
+  CURLU* handle = api.url();
   if (!handle) return host;
-  if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+  if (api.url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
     char* part = nullptr;
-    if (curl_url_get(handle, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) host = part;
-    curl_free(part);
+    if (api.url_get(handle, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) host = part;
+    api.free(part);
   }
-  curl_url_cleanup(handle);
+  api.url_cleanup(handle);
   return host;
 }
 
@@ -59,6 +107,7 @@ std::string url_host(const std::string& url) {
 // the per-read time-out; libcurl's own low-speed check averages over several
 // seconds and lets a stalled answer linger well past the limit.
 struct IdleWatch {
+  const Curl* api = nullptr;
   CURL* easy = nullptr;
   std::chrono::milliseconds limit{0};
   std::chrono::steady_clock::time_point last_progress;
@@ -72,7 +121,7 @@ int watch_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl
   const auto now = std::chrono::steady_clock::now();
   if (!watch.connected) {
     curl_off_t ready_after = 0;
-    curl_easy_getinfo(watch.easy, CURLINFO_PRETRANSFER_TIME_T, &ready_after);
+    watch.api->easy_getinfo(watch.easy, CURLINFO_PRETRANSFER_TIME_T, &ready_after);
     if (ready_after <= 0) return 0;
     watch.connected = true;
     watch.last_progress = now;
@@ -91,19 +140,22 @@ int watch_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl
 // Frees the easy handle and header list in reverse order of creation,
 // whichever way the request ends.
 struct EasyHandles {
+  const Curl& api;
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   ~EasyHandles() {
-    if (easy) curl_easy_cleanup(easy);
-    curl_slist_free_all(headers);
+    if (easy) api.easy_cleanup(easy);
+    api.slist_free_all(headers);
   }
 };
 
 }  // namespace
 
 bool url_host_is_loopback(const std::string& url) {
-  global_init_once();
-  std::string host = url_host(url);
+  // Without the library no address is trusted as loopback.
+  const Curl* api = curl();
+  if (api == nullptr) return false;
+  std::string host = url_host(*api, url);
   std::transform(host.begin(), host.end(), host.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
   if (host == "localhost" || host == "[::1]") return true;
@@ -113,10 +165,15 @@ bool url_host_is_loopback(const std::string& url) {
 }
 
 HttpsResponse https_get(const HttpsRequest& request) {
-  global_init_once();
   HttpsResponse response;
-  EasyHandles handles;
-  handles.easy = curl_easy_init();
+  const Curl* loaded = curl();
+  if (loaded == nullptr) {
+    response.error = "libcurl is not available";
+    return response;
+  }
+  const Curl& api = *loaded;
+  EasyHandles handles{api};
+  handles.easy = api.easy_init();
   if (!handles.easy) {
     response.error = "cannot create a request";
     return response;
@@ -124,7 +181,7 @@ HttpsResponse https_get(const HttpsRequest& request) {
   CURL* easy = handles.easy;
   const bool plain_allowed = request.allow_plain_http_to_loopback && url_host_is_loopback(request.url);
   for (const std::string& header : request.headers) {
-    curl_slist* grown = curl_slist_append(handles.headers, header.c_str());
+    curl_slist* grown = api.slist_append(handles.headers, header.c_str());
     if (!grown) {
       response.error = "out of memory";
       return response;
@@ -133,41 +190,42 @@ HttpsResponse https_get(const HttpsRequest& request) {
   }
   BodySink sink{&response.body, request.max_body};
   IdleWatch watch;
+  watch.api = &api;
   watch.easy = easy;
   watch.limit = std::chrono::milliseconds(request.timeout_ms);
 
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, plain_allowed ? "http,https" : "https");
+  api.easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  api.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, plain_allowed ? "http,https" : "https");
   if (plain_allowed) {
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    api.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   } else {
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    api.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    api.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   }
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-  if (!request.user_agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, request.user_agent.c_str());
-  if (handles.headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handles.headers);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.timeout_ms);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, watch_progress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &watch);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(request.total_timeout_ms, request.timeout_ms));
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+  api.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  api.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  if (!request.user_agent.empty()) api.easy_setopt(easy, CURLOPT_USERAGENT, request.user_agent.c_str());
+  if (handles.headers) api.easy_setopt(easy, CURLOPT_HTTPHEADER, handles.headers);
+  api.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.timeout_ms);
+  api.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  api.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, watch_progress);
+  api.easy_setopt(easy, CURLOPT_XFERINFODATA, &watch);
+  api.easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(request.total_timeout_ms, request.timeout_ms));
+  api.easy_setopt(easy, CURLOPT_WRITEFUNCTION, append_body);
+  api.easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
 
-  const CURLcode code = curl_easy_perform(easy);
+  const CURLcode code = api.easy_perform(easy);
   response.truncated = sink.truncated;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+  api.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
   if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && sink.truncated)) {
     response.ok = true;
   } else if (watch.fired) {
     response.error = "no answer within the time limit";
   } else {
-    response.error = curl_easy_strerror(code);
+    response.error = api.easy_strerror(code);
   }
   return response;
 }

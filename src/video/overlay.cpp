@@ -55,6 +55,8 @@ bool Overlay::recreate() {
     slot.texture = 0;
   }
   if (!gpu_.create()) return false;
+  // Not on the way to a first picture: the cheaper programs come at once.
+  gpu_.prepare_programs();
   for (PictureSlot& slot : pictures_) {
     if (!slot.levels.empty()) slot.texture = gpu_.create_picture_texture(slot.levels);
   }

@@ -29,6 +29,9 @@ class Overlay {
 
   // Creates the GL objects (after the renderer's init). False on failure.
   bool init();
+  // Compiles the programs that make later frames cheaper; called once the
+  // first picture is shown (see OverlayGpu::prepare_programs).
+  bool prepare_programs() { return gpu_.prepare_programs(); }
   // Releases GL objects, pictures and text.
   void shutdown();
   // After the renderer re-created its device: makes every GL object again and

@@ -14,14 +14,10 @@ namespace {
 constexpr GLenum kPixelFormat = GL_BGRA;
 constexpr GLenum kPixelType = GL_UNSIGNED_INT_8_8_8_8_REV;
 
-GLuint link_program(std::string_view vertex_text, std::string_view fragment_text, std::string_view name) {
-  const GLuint vertex = compile_shader_text(std::string(vertex_text), true, name);
-  if (vertex == 0) return 0;
-  const GLuint fragment = compile_shader_text(std::string(fragment_text), false, name);
-  if (fragment == 0) {
-    glDeleteShader(vertex);
-    return 0;
-  }
+// Links a program from a compiled vertex stage (kept for the caller) and a fragment text.
+GLuint link_program(GLuint vertex, const std::string& fragment_text, std::string_view name) {
+  const GLuint fragment = compile_shader_text(fragment_text, false, name);
+  if (fragment == 0) return 0;
   const GLuint program = glCreateProgram();
   glAttachShader(program, vertex);
   glAttachShader(program, fragment);
@@ -29,7 +25,6 @@ GLuint link_program(std::string_view vertex_text, std::string_view fragment_text
   glLinkProgram(program);
   glDetachShader(program, vertex);
   glDetachShader(program, fragment);
-  glDeleteShader(vertex);
   glDeleteShader(fragment);
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -41,6 +36,14 @@ GLuint link_program(std::string_view vertex_text, std::string_view fragment_text
   return program;
 }
 
+GLuint link_program(std::string_view vertex_text, const std::string& fragment_text, std::string_view name) {
+  const GLuint vertex = compile_shader_text(std::string(vertex_text), true, name);
+  if (vertex == 0) return 0;
+  const GLuint program = link_program(vertex, fragment_text, name);
+  glDeleteShader(vertex);
+  return program;
+}
+
 void set_alpha_blend() {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -48,17 +51,52 @@ void set_alpha_blend() {
 
 }  // namespace
 
+void OverlayGpu::set_up_program(StreamProgram& program) {
+  program.screen_location = glGetUniformLocation(program.id, "g_screen");
+  glUseProgram(program.id);
+  glUniform1i(glGetUniformLocation(program.id, "g_atlas"), 0);
+  glUseProgram(0);
+}
+
+bool OverlayGpu::prepare_programs() {
+  if (!ready()) return false;
+  if (programs_[0].id != 0 && programs_[1].id != 0) return true;
+  const GLuint vertex = compile_shader_text(std::string(overlay_vertex_shader()), true, "overlay");
+  if (vertex == 0) return false;
+  constexpr int kModes[2] = {kModeSolid, kModeGlyph};
+  bool ok = true;
+  for (int i = 0; i < 2 && ok; ++i) {
+    if (programs_[i].id == 0) programs_[i].id = link_program(vertex, overlay_fragment_shader(kModes[i]), "overlay");
+    ok = programs_[i].id != 0;
+    if (ok) set_up_program(programs_[i]);
+  }
+  glDeleteShader(vertex);
+  return ok;
+}
+
+bool OverlayGpu::opaque_quad(const OverlayVertex* corners) {
+  for (int i = 0; i < 4; ++i) {
+    if (corners[i].col[3] != 255) return false;
+  }
+  return true;
+}
+
+int OverlayGpu::program_for_mode(float mode) {
+  if (mode < 0.5f) return 0;
+  return mode < 1.5f ? 1 : 2;
+}
+
 bool OverlayGpu::create() {
   release();
-  overlay_program_ = link_program(overlay_vertex_shader(), overlay_fragment_shader(), "overlay");
-  picture_program_ = link_program(picture_vertex_shader(), picture_fragment_shader(), "picture");
-  if (overlay_program_ == 0 || picture_program_ == 0) {
+  programs_[kGeneralProgram].id =
+      link_program(overlay_vertex_shader(), overlay_fragment_shader(-1), "overlay");
+  const bool ok = programs_[kGeneralProgram].id != 0;
+  picture_program_ = ok ? link_program(picture_vertex_shader(), std::string(picture_fragment_shader()), "picture") : 0;
+  if (!ok || picture_program_ == 0) {
     release();
     return false;
   }
-  screen_location_ = glGetUniformLocation(overlay_program_, "g_screen");
-  glUseProgram(overlay_program_);
-  glUniform1i(glGetUniformLocation(overlay_program_, "g_atlas"), 0);
+  set_up_program(programs_[kGeneralProgram]);
   dst_location_ = glGetUniformLocation(picture_program_, "g_dst");
   src_location_ = glGetUniformLocation(picture_program_, "g_src");
   scale_location_ = glGetUniformLocation(picture_program_, "g_scale");
@@ -104,7 +142,9 @@ bool OverlayGpu::create() {
 
 void OverlayGpu::release() {
   if (platform::gl_functions_loaded()) {
-    if (overlay_program_ != 0) glDeleteProgram(overlay_program_);
+    for (StreamProgram& program : programs_) {
+      if (program.id != 0) glDeleteProgram(program.id);
+    }
     if (picture_program_ != 0) glDeleteProgram(picture_program_);
     if (vertex_array_ != 0) glDeleteVertexArrays(1, &vertex_array_);
     if (empty_array_ != 0) glDeleteVertexArrays(1, &empty_array_);
@@ -112,9 +152,10 @@ void OverlayGpu::release() {
     if (index_buffer_ != 0) glDeleteBuffers(1, &index_buffer_);
     if (atlas_texture_ != 0) glDeleteTextures(1, &atlas_texture_);
   }
-  overlay_program_ = picture_program_ = 0;
+  for (StreamProgram& program : programs_) program = StreamProgram{};
+  picture_program_ = 0;
   vertex_array_ = empty_array_ = vertex_buffer_ = index_buffer_ = atlas_texture_ = 0;
-  screen_location_ = dst_location_ = src_location_ = scale_location_ = -1;
+  dst_location_ = src_location_ = scale_location_ = -1;
   origin_location_ = alpha_location_ = off_location_ = -1;
 }
 
@@ -129,18 +170,48 @@ void OverlayGpu::draw_quads(const OverlayVertex* vertices, size_t count, int wid
   if (!ready() || count == 0) return;
   glViewport(0, 0, width, height);
   set_alpha_blend();
-  glUseProgram(overlay_program_);
-  glUniform2f(screen_location_, 2.0f / float(std::max(width, 1)), 2.0f / float(std::max(height, 1)));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas_texture_);
   glBindVertexArray(vertex_array_);
   glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
-  // Orphaning the old contents lets the driver keep drawing from them.
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kOverlayBatchVertices * sizeof(OverlayVertex)), nullptr,
-               GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(OverlayVertex)), vertices);
-  glDrawElements(GL_TRIANGLES, GLsizei(count / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
-  ++draw_calls_;
+  // New storage of just the batch's size: the driver keeps drawing from the
+  // old one, and a software driver does not touch a full-size buffer per batch.
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(OverlayVertex)), vertices, GL_STREAM_DRAW);
+  const size_t quads = count / 4;
+  const bool split = programs_[0].id != 0 && programs_[1].id != 0;
+  const float screen[2] = {2.0f / float(std::max(width, 1)), 2.0f / float(std::max(height, 1))};
+  bool screen_set[kStreamPrograms] = {};
+  bool blending = true;
+  size_t first = 0;
+  while (first < quads) {
+    const int program = split ? program_for_mode(vertices[first * 4].mode) : kGeneralProgram;
+    const bool opaque = program == 0 && opaque_quad(vertices + first * 4);
+    size_t end = first + 1;
+    while (end < quads && (split ? program_for_mode(vertices[end * 4].mode) : kGeneralProgram) == program &&
+           (program != 0 || opaque_quad(vertices + end * 4) == opaque)) {
+      ++end;
+    }
+    glUseProgram(programs_[program].id);
+    if (!screen_set[program]) {
+      glUniform2f(programs_[program].screen_location, screen[0], screen[1]);
+      screen_set[program] = true;
+    }
+    // Blending an opaque colour gives that colour unchanged; without it the
+    // software GL writes the pixels without reading them first.
+    if (opaque == blending) {
+      if (opaque) {
+        glDisable(GL_BLEND);
+      } else {
+        glEnable(GL_BLEND);
+      }
+      blending = !opaque;
+    }
+    glDrawElements(GL_TRIANGLES, GLsizei((end - first) * 6), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(first * 6 * sizeof(uint16_t)));
+    ++draw_calls_;
+    first = end;
+  }
+  if (!blending) glEnable(GL_BLEND);
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindTexture(GL_TEXTURE_2D, 0);

@@ -30,13 +30,21 @@ class OverlayGpu {
   OverlayGpu& operator=(const OverlayGpu&) = delete;
   ~OverlayGpu() { release(); }
 
-  // Compiles both programs and creates the buffers (GL functions must be
-  // loaded). False on failure, with everything released again.
+  // Compiles the general overlay program and the picture program and
+  // creates the buffers (GL functions must be loaded). False on failure,
+  // with everything released again.
   bool create();
+  // Compiles the solid and glyph programs. Until then every quad is drawn by
+  // the general program in one call: a software GL compiles each program
+  // again for the first draw with it, which would hold back the first
+  // picture. False when one fails (quads then stay with the general one).
+  bool prepare_programs();
   void release();
-  bool ready() const { return overlay_program_ != 0; }
+  bool ready() const { return programs_[kGeneralProgram].id != 0; }
 
-  // Draws up to kOverlayBatchVertices vertices (whole quads) in one call.
+  // Draws up to kOverlayBatchVertices vertices (whole quads), one call per
+  // run of quads that share a program (solid, glyph, shape), in their order;
+  // runs of opaque solid quads are drawn without blending.
   void draw_quads(const OverlayVertex* vertices, size_t count, int width, int height);
   // Replaces the atlas texture (an empty atlas just deletes it).
   void upload_atlas(const std::vector<uint8_t>& coverage, int width, int height);
@@ -53,8 +61,20 @@ class OverlayGpu {
   int draw_calls() const { return draw_calls_; }
 
  private:
-  unsigned overlay_program_ = 0;
-  int screen_location_ = -1;
+  // Solid quads, glyphs, and the shapes (rounded rectangles and stars, which
+  // alternate too often in a star field to be split).
+  struct StreamProgram {
+    unsigned id = 0;
+    int screen_location = -1;
+  };
+  static constexpr int kStreamPrograms = 3;
+  static constexpr int kGeneralProgram = 2;  // any mode; the shapes' program
+  static int program_for_mode(float mode);
+  void set_up_program(StreamProgram& program);
+  // All four corners at full opacity.
+  static bool opaque_quad(const OverlayVertex* corners);
+
+  StreamProgram programs_[kStreamPrograms];
   unsigned picture_program_ = 0;
   int dst_location_ = -1, src_location_ = -1, scale_location_ = -1;
   int origin_location_ = -1, alpha_location_ = -1, off_location_ = -1;

@@ -26,7 +26,8 @@ void main() {
 
 // Shapes are signed distances in pixels, so their edges get one pixel of
 // anti-aliasing at any size.
-constexpr std::string_view kOverlayFragment = R"glsl(#version 330 core
+constexpr std::string_view kOverlayFragmentVersion = "#version 330 core\n";
+constexpr std::string_view kOverlayFragment = R"glsl(
 in vec2 v_uv;
 in vec4 v_col;
 flat in vec4 v_prm;
@@ -59,7 +60,11 @@ float star_cover(vec2 uv, vec4 prm) {
 }
 
 void main() {
+#if OVERLAY_MODE >= 0
+  const int mode = OVERLAY_MODE;
+#else
   int mode = int(v_mode + 0.5);
+#endif
   float a = 1.0;
   if (mode == 1) {
     a = texture(g_atlas, v_uv).r;
@@ -99,6 +104,11 @@ void main() {
 }  // namespace
 
 std::string_view overlay_vertex_shader() { return kOverlayVertex; }
-std::string_view overlay_fragment_shader() { return kOverlayFragment; }
+std::string overlay_fragment_shader(int mode) {
+  std::string text(kOverlayFragmentVersion);
+  text += "#define OVERLAY_MODE " + std::to_string(mode) + "\n";
+  text += kOverlayFragment;
+  return text;
+}
 std::string_view picture_vertex_shader() { return kPictureVertex; }
 std::string_view picture_fragment_shader() { return kPictureFragment; }

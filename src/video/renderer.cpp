@@ -28,6 +28,8 @@ constexpr GLenum kPixelType = GL_UNSIGNED_INT_8_8_8_8_REV;
 
 struct Renderer::Gpu {
   GamePrograms programs;
+  // A failed compile is reported once, not on every frame.
+  bool program_failed[kFilterCount] = {};
   GLuint vertex_array = 0;  // core profile draws need one even without attributes
   GLuint frame_texture = 0;
   GLuint frame_buffer = 0;
@@ -52,7 +54,7 @@ bool Renderer::init(int width, int height) {
   if (!platform::gl_functions_loaded()) return false;
   gpu_ = std::make_unique<Gpu>();
   glGenVertexArrays(1, &gpu_->vertex_array);
-  if (!build_game_programs(gpu_->programs) || !create_target()) {
+  if (!create_target()) {
     release_gpu();
     return false;
   }
@@ -63,6 +65,23 @@ bool Renderer::init(int width, int height) {
     if (!slang_->create(slang_path_, slang_root_, &error)) slang_.reset();
   }
   return true;
+}
+
+const GameProgram* Renderer::program(int filter) {
+  if (gpu_ == nullptr || filter < 0 || filter >= kFilterCount) return nullptr;
+  GameProgram& program = gpu_->programs[size_t(filter)];
+  if (program.id == 0 && !gpu_->program_failed[filter]) {
+    gpu_->program_failed[filter] = !build_game_program(filter, program);
+  }
+  return program.id != 0 ? &program : nullptr;
+}
+
+bool Renderer::prepare_programs() {
+  bool ok = gpu_ != nullptr;
+  for (int filter = 0; filter < kFilterCount && gpu_ != nullptr; ++filter) {
+    if (program(filter) == nullptr) ok = false;
+  }
+  return ok;
 }
 
 bool Renderer::set_slang_preset(const std::filesystem::path& path, const std::filesystem::path& root,
@@ -240,6 +259,8 @@ void Renderer::draw_game(int slot, RectF rect, int filter, float alpha, float di
     glActiveTexture(GL_TEXTURE0);
     return;
   }
+  const GameProgram* game_program = program(filter);
+  if (game_program == nullptr) return;
   const GameConstants constants =
       game_constants(rect, s.texture_width, s.texture_height, width_, height_, alpha, dim);
   glBindFramebuffer(GL_FRAMEBUFFER, gpu_->frame_buffer);
@@ -247,7 +268,7 @@ void Renderer::draw_game(int slot, RectF rect, int filter, float alpha, float di
   glBindVertexArray(gpu_->vertex_array);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, s.texture);
-  use_game_program(gpu_->programs[size_t(filter)], constants);
+  use_game_program(*game_program, constants);
   // At full opacity blending gives the source unchanged; the software GL
   // draws about a millisecond faster per frame without it.
   if (constants.alpha >= 1.0f) glDisable(GL_BLEND);

@@ -16,6 +16,7 @@
 
 class Session;
 class SlangRunner;
+struct GameProgram;
 
 // A converted game picture as a session hands it over, with the presentation
 // options that decide its filter and destination rectangle.
@@ -39,10 +40,16 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
   ~Renderer();
 
-  // Compiles the shaders and creates the frame target for an output of
-  // `width` x `height` pixels (GL objects of an earlier init are released). False on any failure (a failed
-  // shader compile is reported on standard error); whatever was created is released again.
+  // Creates the frame target for an output of `width` x `height` pixels (GL
+  // objects of an earlier init are released). False on any failure; whatever
+  // was created is released again. A filter's program is compiled when it
+  // is first drawn with (or by prepare_programs): compiling all five would
+  // hold back the first picture, and a software GL compiles slowly.
   bool init(int width, int height);
+  // Compiles the programs not compiled yet, so that the first game picture
+  // does not wait for them. False when one fails (reported on standard
+  // error, as any failed compile; a filter that failed draws nothing).
+  bool prepare_programs();
   // Releases the GL objects and forgets the slots' pictures.
   void shutdown();
   bool ready() const;
@@ -120,6 +127,8 @@ class Renderer {
   // Deletes every GL object; the slots keep their pictures.
   void release_gpu();
   void update_texture(Slot& slot);
+  // The filter's program, compiled on first use; null when it cannot be.
+  const GameProgram* program(int filter);
   void flush_overlays();
 
   std::unique_ptr<Gpu> gpu_;

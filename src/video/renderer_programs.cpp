@@ -95,15 +95,12 @@ unsigned compile_shader_text(const std::string& text, bool vertex, std::string_v
   return shader;
 }
 
-bool build_game_programs(GamePrograms& programs) {
+bool build_game_program(int filter, GameProgram& program) {
+  if (filter < 0 || filter >= kFilterCount) return false;
   const GLuint vertex = compile(kEntryVsGame);
   if (vertex == 0) return false;
-  bool ok = true;
-  for (int filter = 0; filter < kFilterCount && ok; ++filter) {
-    ok = link(vertex, kEntryPsNearest + filter, programs[size_t(filter)]);
-  }
+  const bool ok = link(vertex, kEntryPsNearest + filter, program);
   glDeleteShader(vertex);
-  if (!ok) release_game_programs(programs);
   return ok;
 }
 

@@ -21,10 +21,11 @@ struct GameProgram {
 
 using GamePrograms = std::array<GameProgram, kFilterCount>;
 
-// Compiles and links all five; on failure writes "video: shader compile
+// Compiles and links one filter's program into `program` (the shared vertex
+// stage is compiled for it); on failure writes "video: shader compile
 // failed: " with the compiler's message to standard error, deletes whatever
 // was made and returns false.
-bool build_game_programs(GamePrograms& programs);
+bool build_game_program(int filter, GameProgram& program);
 void release_game_programs(GamePrograms& programs);
 
 // One stage from its full text; 0 after reporting the failure as above, with

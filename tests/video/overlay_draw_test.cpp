@@ -103,20 +103,31 @@ TEST(OverlayShapes, RoundedRectanglesRingsAndStars) {
   expect_no_gl_error();
 }
 
-TEST(OverlayBatching, OneDrawCallPerBatchOfVertices) {
+TEST(OverlayBatching, OneDrawCallPerRunOfQuadsSharingAProgram) {
   REQUIRE_GL_CONTEXT();
   OverlayRig rig;
   ASSERT_TRUE(rig.start(160, 120));
   Overlay& o = *rig.overlay;
-  const int before = o.draw_calls();
-  for (int i = 0; i < 500; ++i) o.fill_rect({float(i % 150), float(i % 110), 4, 4}, 0xFF203040);
-  o.text(0, 5, 5, "Several words of text", 0xFFFFFFFF);
-  o.round_rect({20, 20, 50, 30}, 6, 0x80FFFFFF);
-  o.star(100, 60, 10, 0xFFFFFFFF);
+  // Opaque fills, glyphs, then shapes (a rounded rectangle and a star share one).
+  auto queue_mixed = [&o] {
+    for (int i = 0; i < 500; ++i) o.fill_rect({float(i % 150), float(i % 110), 4, 4}, 0xFF203040);
+    o.text(0, 5, 5, "Several words of text", 0xFFFFFFFF);
+    o.round_rect({20, 20, 50, 30}, 6, 0x80FFFFFF);
+    o.star(100, 60, 10, 0xFFFFFFFF);
+  };
+  // Before the per-kind programs are made, the general one draws everything at once.
+  int before = o.draw_calls();
+  queue_mixed();
   EXPECT_GT(o.queued_vertices(), 2000u);
   rig.renderer.end_frame();
   EXPECT_EQ(o.queued_vertices(), 0u);
   EXPECT_EQ(o.draw_calls() - before, 1);
+  ASSERT_TRUE(o.prepare_programs());
+  o.begin_frame();
+  before = o.draw_calls();
+  queue_mixed();
+  rig.renderer.end_frame();
+  EXPECT_EQ(o.draw_calls() - before, 3);
 
   // 20,000 quads are 80,000 vertices: the list is drawn when it is full.
   o.begin_frame();
@@ -126,6 +137,35 @@ TEST(OverlayBatching, OneDrawCallPerBatchOfVertices) {
   EXPECT_EQ(o.queued_vertices(), 80000u - 65536u);
   o.flush();
   EXPECT_EQ(o.draw_calls() - second, 2);
+  expect_no_gl_error();
+}
+
+// Runs of different programs, and opaque fills drawn without blending, keep
+// the painting order: each quad lands over the ones queued before it.
+TEST(OverlayBatching, RunsKeepThePaintingOrder) {
+  REQUIRE_GL_CONTEXT();
+  OverlayRig rig;
+  ASSERT_TRUE(rig.start(160, 120, false));
+  Overlay& o = *rig.overlay;
+  ASSERT_TRUE(o.prepare_programs());
+  o.fill_rect({10, 10, 60, 40}, 0xFFFF0000);          // opaque red
+  o.round_rect({20, 20, 60, 40}, 4, 0x800000FF);      // half blue over it
+  o.fill_rect({40, 30, 20, 10}, 0xFF00FF00);          // opaque green over both
+  o.fill_rect({50, 35, 20, 20}, 0x80FFFFFF);          // half white over green and blue
+  o.round_rect({100, 10, 20, 20}, 2, 0xFFFFFF00);     // opaque yellow shape
+  o.fill_rect({100, 10, 20, 20}, 0xFF00FFFF);         // covered by an opaque fill
+  rig.finish();
+  struct Probe {
+    int x, y;
+    uint32_t colour;
+  };
+  const Probe probes[] = {
+      {12, 12, 0xFFFF0000}, {30, 45, 0xFF7F0080}, {75, 55, 0xFF000080}, {45, 32, 0xFF00FF00},
+      {55, 37, 0xFF80FF80}, {65, 50, 0xFF8080BF}, {110, 20, 0xFF00FFFF},
+  };
+  for (const Probe& p : probes) {
+    EXPECT_TRUE(colour_near(rig.at(p.x, p.y), p.colour, 2)) << p.x << "," << p.y << " " << std::hex << rig.at(p.x, p.y);
+  }
   expect_no_gl_error();
 }
 

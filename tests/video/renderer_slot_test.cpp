@@ -216,7 +216,7 @@ TEST(RendererShaders, TheEmbeddedSourceCompilesQuietly) {
   REQUIRE_GL_CONTEXT();
   testing::internal::CaptureStderr();
   Renderer renderer;
-  const bool ok = renderer.init(1, 1);
+  const bool ok = renderer.init(1, 1) && renderer.prepare_programs();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(ok);
 }
