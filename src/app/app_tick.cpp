@@ -20,6 +20,7 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000;
 // the launcher draws them.
 constexpr int kFillSlot = 3;
 constexpr double kFpsInterval = 0.5;
+constexpr int kStartupPasses = 30;
 
 const char* const kNoisyDeviceTail =
     ": it sends random button presses (a Switch Pro Controller? reconnect it, or use it through Steam)";
@@ -30,7 +31,12 @@ void App::tick(double dt) {
   const double tick_start = platform::monotonic_seconds();
   if (tick_counter_ == 0) start_trace::mark("first tick");
   // Fixed-step scripts keep the plain 50 ms target so their sound repeats.
-  if (!autotest_ || autotest_->realtime()) audio_depth_.observe_pass(dt, pass_period(hfr_factor_));
+  // The first passes carry one-off start-up work (the shader programs made
+  // after the first picture, loading a game) that says nothing about how
+  // long passes take in play; counted, they would deepen the queue, and the
+  // lag, for many seconds.
+  if ((!autotest_ || autotest_->realtime()) && tick_counter_ >= kStartupPasses)
+    audio_depth_.observe_pass(dt, pass_period(hfr_factor_));
   // Scripted runs step fixed time everywhere, the running clock of the
   // menus' pulse included, so their pictures repeat exactly.
   if (autotest_ && !autotest_->realtime()) dt = kConsoleFramePeriod;

@@ -33,7 +33,18 @@ double audio_rate_trim(int queued_frames, bool recording, int target, double pla
   const double error = double(target - queued_frames) / target;
   const double ratio =
       std::isfinite(playback_ratio) ? std::clamp(playback_ratio, 1.0, 1.0 + kAudioMaxDrift) : 1.0;
-  return ratio * (1.0 + kAudioMaxTrim * std::clamp(error, -1.0, 1.0));
+  double trim = kAudioMaxTrim * std::clamp(error, -1.0, 1.0);
+  // Twice its target and more, the queue is being filled faster than the
+  // device plays: a device slower than 48000 Hz (not followed above) or a
+  // measured rate a little high, either of which the trim alone cannot
+  // undo, and the queue would sit at the output's quarter-second limit,
+  // a quarter second of lag. The excess itself then slows the resampling,
+  // by up to kAudioMaxDrift at three times the target, so the queue settles
+  // between two and three targets. It lets go as soon as the queue is back
+  // under twice its target: a device that speeds up again still finds two
+  // targets queued.
+  if (error < -1.0) trim -= kAudioMaxDrift * std::min(1.0, -1.0 - error);
+  return ratio * (1.0 + trim);
 }
 
 int submit_tick_audio(Audio& audio, const std::vector<int16_t>& buffer, int refill) {

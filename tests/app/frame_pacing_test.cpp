@@ -159,7 +159,8 @@ TEST(FramePacing, AudioTrimKeepsFiftyMillisecondsQueued) {
   EXPECT_DOUBLE_EQ(audio_trim(2400, false), 1.0);
   EXPECT_DOUBLE_EQ(audio_trim(0, false), 1.006);
   EXPECT_DOUBLE_EQ(audio_trim(4800, false), 0.994);
-  EXPECT_DOUBLE_EQ(audio_trim(100000, false), 0.994);
+  // Far above the target the excess slows the resampling by up to 8 % more.
+  EXPECT_DOUBLE_EQ(audio_trim(100000, false), 1.0 - 0.006 - 0.08);
   EXPECT_DOUBLE_EQ(audio_trim(1200, false), 1.003);
   EXPECT_DOUBLE_EQ(audio_trim(0, true), 1.0);
 }

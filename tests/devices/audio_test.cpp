@@ -121,13 +121,16 @@ TEST(AudioPacing, TrimFollowsTheQueueAndThePlaybackRate) {
       {2400, false, 1.0},
       {3600, false, 0.997},
       {4800, false, 0.994},
-      {12000, false, 0.994},
+      // Beyond twice the target the excess slows it further, fully at three.
+      {6000, false, 1.0 - 0.006 - 0.5 * kAudioMaxDrift},
+      {7200, false, 1.0 - 0.006 - kAudioMaxDrift},
+      {12000, false, 1.0 - 0.006 - kAudioMaxDrift},
       {0, true, 1.0},
       // A device that plays 2 % fast gets 2 % more frames, trimmed on top.
       {2400, false, 1.02, 1.02},
       {0, false, 1.02 * 1.006, 1.02},
       {2400, true, 1.0, 1.02},
-      // A slow device is left to fill the queue.
+      // A slow device is not followed down: the queue takes up the difference.
       {4800, false, 0.994, 0.97},
       {0, false, 1.006, 0.97},
       // Beyond belief: held at the limit; nonsense: ignored.
@@ -366,6 +369,8 @@ TEST(AudioPacing, DevicesWithTheirOwnClockNeverRunDry) {
     double emulated = 0;
     int refills = 0;
     int64_t offered = 0;
+    double queued_sum = 0;
+    int queued_ticks = 0;
     uint32_t noise = 777;
     double t = 0;
     for (int pass = 0; t < 60.0; ++pass) {
@@ -387,6 +392,10 @@ TEST(AudioPacing, DevicesWithTheirOwnClockNeverRunDry) {
       produced_fraction = out - whole;
       const std::vector<int16_t> buffer(size_t(whole) * 2, 100);
       const int silence = submit_tick_audio(rig.audio, buffer, depth.target());
+      if (t > kSettled) {
+        queued_sum += rig.audio.queued();
+        queued_ticks += 1;
+      }
       offered += whole + silence;
       if (silence > 0) refills += 1;
     }
@@ -394,12 +403,15 @@ TEST(AudioPacing, DevicesWithTheirOwnClockNeverRunDry) {
     const auto late =
         std::count_if(device.gaps.begin(), device.gaps.end(), [](double at) { return at > kSettled; });
     const int64_t dropped = offered - int64_t(rig.device.samples.size() / 2);
-    std::printf("%s: measured %.4f (true %.4f), %zu gaps, %d refills, %lld frames dropped\n", c.name,
-                rate.ratio(), true_ratio, device.gaps.size(), refills, static_cast<long long>(dropped));
+    std::printf("%s: measured %.4f (true %.4f), %zu gaps, %d refills, %lld frames dropped, mean queue %.0f\n", c.name,
+                rate.ratio(), true_ratio, device.gaps.size(), refills, static_cast<long long>(dropped),
+                queued_sum / std::max(queued_ticks, 1));
     EXPECT_NEAR(rate.ratio(), true_ratio, 0.004);
     EXPECT_EQ(late, 0) << "gaps once the rate is measured";
     EXPECT_LE(device.gaps.size(), 1u);
     EXPECT_LE(refills, 2) << "the start and at most one underrun";
+    // Nor does a slow device leave a quarter second of lag queued.
+    EXPECT_LT(queued_sum / std::max(queued_ticks, 1), 3.0 * depth.target());
     if (c.pull_seconds <= 512.0 / 48000.0 && c.later_pull_seconds <= 512.0 / 48000.0) {
       EXPECT_EQ(dropped, 0) << "nothing dropped at the queue's limit";
     }
