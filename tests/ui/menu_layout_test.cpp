@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/menu_layout.h"
 
 namespace {
+
+// Ten pixels a character, the ellipsis too.
+float measure(std::string_view text) {
+  float width = 0;
+  for (unsigned char c : text) width += (c & 0xC0) == 0x80 ? 0 : 10;
+  return width;
+}
 
 TEST(MenuLayout, PanelSizeFollowsTheNarrowerLimit) {
   struct Case {
@@ -171,12 +179,6 @@ TEST(MenuLayout, WrapBreaksAtSpacesWithinTheRoom) {
 }
 
 TEST(MenuLayout, LongLinesShrinkAFifthAtMostThenAreCut) {
-  // Ten pixels a character, the ellipsis too.
-  const auto measure = [](std::string_view text) {
-    float width = 0;
-    for (unsigned char c : text) width += (c & 0xC0) == 0x80 ? 0 : 10;
-    return width;
-  };
   struct Case {
     const char* text;
     float room;
@@ -197,7 +199,9 @@ TEST(MenuLayout, LongLinesShrinkAFifthAtMostThenAreCut) {
     const FittedLine line = fit_line(c.text, c.room, measure);
     EXPECT_EQ(line.text, c.fitted) << c.text << " in " << c.room;
     EXPECT_FLOAT_EQ(line.scale, c.scale) << c.text << " in " << c.room;
-    if (line.text != "…") EXPECT_LE(measure(line.text) * line.scale, c.room + 1e-3f) << c.text;
+    if (line.text != "…") {
+      EXPECT_LE(measure(line.text) * line.scale, c.room + 1e-3f) << c.text;
+    }
   }
 }
 
@@ -205,12 +209,6 @@ TEST(MenuLayout, LongLinesShrinkAFifthAtMostThenAreCut) {
 // when two full-size lines are not enough; cut with "…" when even the lines
 // allowed at 80 % are not.
 TEST(MenuLayout, LongTextsWrapOntoTwoLinesBeforeTheyShrinkOrAreCut) {
-  // Ten pixels a character, the ellipsis too.
-  const auto measure = [](std::string_view text) {
-    float width = 0;
-    for (unsigned char c : text) width += (c & 0xC0) == 0x80 ? 0 : 10;
-    return width;
-  };
   struct Case {
     const char* text;
     float room;
